@@ -1,0 +1,84 @@
+#include "foundation/log.h"
+
+#include "foundation/exceptions.h"
+#include "foundation/version.h"
+#include "foundation/week_time.h"
+
+#include <fmt/format.h>
+
+#include <chrono>
+
+std::mutex g_logMutex;
+std::ofstream g_logFile;
+
+namespace {
+void lf_writeLine(std::string_view prefix, std::string_view text) {
+    std::lock_guard lock(g_logMutex);
+    if (!g_logFile.is_open()) return;
+    g_logFile << prefix << text << kLineEnd;
+    g_logFile.flush();
+}
+} // namespace
+
+void gf_rotateFile(const std::filesystem::path& path) {
+    namespace fs = std::filesystem;
+    const std::string text = path.string();
+    const auto dot = text.rfind('.');
+    if (dot == std::string::npos) return;
+    const fs::path first = text.substr(0, dot) + "0" + text.substr(dot);
+    const fs::path second = text.substr(0, dot) + "00" + text.substr(dot);
+    if (fs::exists(first)) fs::copy_file(first, second, fs::copy_options::overwrite_existing);
+    if (fs::exists(path)) fs::copy_file(path, first, fs::copy_options::overwrite_existing);
+}
+
+void lf_openLog() {
+    const std::filesystem::path logPath = "Log.txt";
+    // A log that cannot be rotated is still opened; the line after the header says why.
+    std::string rotateError;
+    try {
+        gf_rotateFile(logPath);
+    } catch (const std::filesystem::filesystem_error& e) {
+        rotateError = e.what();
+    }
+    {
+        std::lock_guard lock(g_logMutex);
+        if (g_logFile.is_open()) g_logFile.close();
+        g_logFile.clear();
+        g_logFile.open(logPath, std::ios::out | std::ios::trunc | std::ios::binary);
+        if (!g_logFile.is_open()) throw vtl::SysErrorException(40, "Failed to write file " + logPath.string());
+    }
+    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    const Version& v = g_programVersion();
+    gf_log(fmt::format("{} (utc) {} version {} for {}", gf_asctimeUtc(now), "Vantrell_P3D",
+                       fmt::format("{}.{}.{}", v.major, v.minor, v.patch), "Prepar3D v5/v6"));
+    if (!rotateError.empty()) gf_logError(fmt::format("older logs not kept: {}", rotateError));
+}
+
+void gf_closeLog() {
+    std::lock_guard lock(g_logMutex);
+    if (g_logFile.is_open()) g_logFile.close();
+}
+
+void gf_log(std::string_view text) { lf_writeLine({}, text); }
+void gf_log(const std::string& text) { lf_writeLine({}, text); }
+void gf_log(const char* text) { lf_writeLine({}, text); }
+void gf_logError(std::string_view text) { lf_writeLine("===> ", text); }
+void gf_logIndented(std::string_view text) { lf_writeLine("          ", text); }
+
+std::string gf_bannerLine(std::int64_t width, std::int64_t extra, bool leadBreak, bool trailBreak,
+                          const std::string& text) {
+    std::int64_t k = width + extra;
+    if (k % 2 != 0) ++k;
+    std::string out = leadBreak ? "\n" : "";
+    const auto stars = [](std::int64_t n) { return std::string(static_cast<size_t>(n > 0 ? n : 0), '*'); };
+    if (text.empty())
+        out += stars(k);
+    else if (static_cast<std::int64_t>(text.size()) + 2 < k)
+        out += stars(k / 2 - 1) + " " + text + " " + stars(k / 2 - 1);
+    else
+        out += text;
+    if (trailBreak) out += "\n";
+    return out;
+}

@@ -1,0 +1,117 @@
+#include "frame/entry.h"
+
+#include "foundation/exceptions.h"
+#include "foundation/log.h"
+#include "foundation/week_time.h"
+#include "frame/exit.h"
+#include "frame/start_up.h"
+#include "platform/folders.h"
+#include "platform/single_instance.h"
+#include "platform/window_shell.h"
+#include "ui/main_window.h"
+#include "ui/messages.h"
+#include "ui/paint.h"
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <iostream>
+
+std::jthread g_startUpThread;
+std::jthread g_simClientThread;
+
+namespace {
+
+constexpr const char* kProductName = "Vantrell_P3D";
+
+// The program's own name; also the window class name and the window title.
+std::string lf_className() { return kProductName; }
+
+void lf_startStartUpThread() {
+    g_startUpThread = std::jthread([] { lf_startUpVNTR(); });
+    g_startUpThread.detach();
+}
+
+// The last steps of a final exit, on the GUI thread.
+void lf_finalSteps() {
+    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    gf_log(gf_asctimeUtc(now));
+    gf_closeLog();
+    shell::gf_shell().quit(0);
+}
+
+void lf_onAppMessage(unsigned message) {
+    if (message == shell::WM_APP_START)
+        lf_startStartUpThread();
+    else if (message == shell::WM_APP_EXIT)
+        lf_finalSteps();
+}
+
+void lf_onClose() {
+    gf_showMessage(fmt::format("Close window button clicked, closing {} ...", kProductName), false);
+    gf_requestExit(EXIT_USER_CLOSED_SIM, 0);
+}
+
+shell::WindowHandlers lf_windowProcedure() {
+    shell::WindowHandlers h;
+    h.onCreate = [] {};
+    h.onPaint = [](shell::Canvas& canvas) { gf_paintWindow(canvas); };
+    h.onClose = lf_onClose;
+    h.onCommand = [](shell::ControlId) {};
+    h.onAppMessage = lf_onAppMessage;
+    return h;
+}
+
+// Makes sure the data folder exists (the one folder, not its parents).
+void lf_ensureDataFolder() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const auto folder = gf_dataFolder();
+    const auto status = fs::status(folder, ec);
+    if (ec && status.type() != fs::file_type::not_found) throw fs::filesystem_error("exists", folder, ec);
+    if (!fs::exists(status)) {
+        fs::create_directory(folder, ec);
+        if (ec) throw fs::filesystem_error("create_directory", folder, ec);
+    }
+}
+
+} // namespace
+
+std::filesystem::path gf_dataFolder() { return gf_appDataFolder() / kProductName; }
+
+int lf_windowMain() {
+    const std::string className = lf_className();
+    shell::registerWindowClass(className, lf_windowProcedure());
+    auto& ui = shell::gf_shell();
+    ui.setControlColours({153, 204, 255}, {0, 0, 0});
+    if (!initInstance(className)) {
+        gf_log("initInstance failed");
+        return 0;
+    }
+    try {
+        lf_ensureDataFolder();
+    } catch (const std::exception& e) {
+        // Without its data folder the program can store no options: say why and end.
+        const std::string text = fmt::format("The data folder {} cannot be created: {}", gf_dataFolder().string(),
+                                             e.what());
+        gf_logError(text);
+        std::cerr << text << '\n';
+        gf_closeLog();
+        return 1;
+    }
+    if (g_mainWindow.hwnd) ui.postAppMessage(shell::WM_APP_START);
+    return ui.runMessageLoop();
+}
+
+int gf_processEntry() {
+    if (!gf_acquireSingleInstance("Local\\$Vantrell_P3D$")) return -1;
+    try {
+        lf_openLog();
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << '\n';
+        return 1;
+    }
+    return lf_windowMain();
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The process entry, its GUI thread and the main window's procedure.
+#include <filesystem>
+#include <thread>
+
+extern std::jthread g_startUpThread;    // the start-up thread, detached at once
+extern std::jthread g_simClientThread;  // the simulator link thread
+
+// The data folder: the user's application-data folder joined with "Vantrell_P3D".
+std::filesystem::path gf_dataFolder();
+
+// The process entry: -1 when another instance runs, else the message loop's exit code.
+int gf_processEntry();
+
+// Registers the window class, creates the window, ensures the data folder, posts
+// WM_APP_START and runs the message loop; returns its exit code.
+int lf_windowMain();

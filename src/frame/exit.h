@@ -1,0 +1,68 @@
+#pragma once
+// Exit and restart requests, the exit thread and the central exception handler.
+//
+// Every exit or restart goes through gf_requestExit: the first request wins and
+// starts the exit thread FinalExit, which removes the program's AI aircraft,
+// stops the readers, RealTraffic's connection and the simulator link, and then
+// either resets the run-time state and starts the start-up thread again after a
+// countdown (a restart), or lets the window end the process.
+#include <atomic>
+#include <chrono>
+#include <string_view>
+
+// Exit reasons.
+inline constexpr int EXIT_NOT_YET_SET = 0;
+inline constexpr int EXIT_SIM_WAS_CLOSED = 1;
+inline constexpr int EXIT_RESTART = 2;
+inline constexpr int EXIT_RESTART_IPP = 3;
+inline constexpr int EXIT_USER_CLOSED_SIM = 4;
+inline constexpr int EXIT_SYSTEM_ERROR = 5;
+
+extern std::atomic<bool> g_exiting;     // an exit or restart is pending
+extern std::atomic<int> g_exitReason;   // its reason; 0 after a restart
+extern std::atomic<bool> g_finalExit;   // the user closed the program (reason 4)
+extern std::atomic<bool> g_restarting;  // the exit in progress (or the last one) is a restart
+extern std::atomic<bool> g_startingUp;  // the start-up phase lasts (true at process start)
+
+// The start-up thread (with the run phase and the main loop on it) is running or
+// about to run: set when a start-up thread begins and by the exit thread before it
+// posts WM_APP_START; cleared when lf_startUpVNTR returns.
+extern std::atomic<bool> g_startUpActive;
+// The main loop runs.
+extern std::atomic<bool> g_mainLoopRunning;
+
+// The reason's text of the exit reason table ("NOT_YET_SET" for unknown reasons).
+const char* gf_exitReasonText(int reason);
+// True for the reasons that restart the program (2 and 3).
+constexpr bool gf_isRestartReason(int reason) { return reason == EXIT_RESTART || reason == EXIT_RESTART_IPP; }
+
+// Files an exit request; 0 when this call started the exit, non-zero when one was
+// pending (then nothing else happens, except that a request for a final exit
+// during a restart countdown turns that restart into a final exit).
+int gf_requestExit(int reason, int delaySeconds);
+
+// The body of the exit thread.
+void FinalExit(int delaySeconds);
+
+// Shows "Restarting after {} second{}" once a second; ends early when the restart
+// is turned into a final exit.
+void lf_restartCountdown(int seconds);
+
+// The central handler: call inside a catch block. Shows the exception on the error
+// line and, for unexpected kinds, requests exit reason 5.
+void gf_reportException(std::string_view place);
+
+// Waits until the start-up thread has ended, at most `limit`; true when it ended.
+bool gf_waitForStartUpEnd(std::chrono::milliseconds limit);
+
+// How long the exit thread waits (tests shorten them).
+struct ExitTimings {
+    std::chrono::milliseconds readersStopped{500};    // after the readers were stopped
+    std::chrono::milliseconds removalsHandedOver{1000};  // after the removals were handed over
+    std::chrono::milliseconds systemError{5000};      // extra wait of reason 5
+    std::chrono::milliseconds countdownStep{1000};    // one second of the restart countdown
+    std::chrono::milliseconds startUpEnd{3000};       // first wait for the start-up thread to end
+    std::chrono::milliseconds startUpEndAfterClose{10000};  // after RealTraffic's connection was closed
+    std::chrono::milliseconds workersDone{10000};     // final exit: for the scan workers
+};
+ExitTimings& gf_exitTimings();

@@ -1,0 +1,3 @@
+#include "frame/start_up.h"
+
+void lf_startUpVNTR() {}

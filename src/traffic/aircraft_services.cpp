@@ -1,0 +1,24 @@
+#include "traffic/aircraft_services.h"
+
+std::set<std::string> g_largeModels;
+std::set<std::string> g_heavyModels;
+std::set<std::string> g_buzjetModels;
+std::set<std::string> g_rotorcraftModels;
+std::set<std::string> g_highPerfModels;
+std::map<std::string, double> g_halfWingspans;
+std::array<double, 6> g_categoryHalfSpans{};
+
+int gf_modelCategory(const std::string& type) {
+    if (g_largeModels.contains(type)) return 2;
+    if (g_heavyModels.contains(type)) return 3;
+    if (g_buzjetModels.contains(type)) return 1;
+    if (g_rotorcraftModels.contains(type)) return 5;
+    if (g_highPerfModels.contains(type)) return 4;
+    return 0;
+}
+
+double gf_halfWingspanNm(const std::string& type) {
+    auto it = g_halfWingspans.find(type);
+    if (it != g_halfWingspans.end()) return it->second;
+    return g_categoryHalfSpans[static_cast<size_t>(gf_modelCategory(type))];
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The main thread's values that decide which traffic lines are wanted. They
+// are written by the main thread and read by the Traffic Reader thread, each
+// as a whole: atomics, or the park airport snapshot under g_trafficQueueMutex.
+
+#include <atomic>
+#include <string>
+
+// The injection range in nautical miles.
+extern std::atomic<double> g_rangeNm;
+// The automatic injection range is on and currently 10 nautical miles.
+extern std::atomic<bool> g_autoRange10Nm;
+// Static parking is active at the park airport.
+extern std::atomic<bool> g_staticParkingActive;
+
+// What the traffic filter needs of the active park airport; an empty code
+// means there is none.
+struct ParkAirportFilter {
+    std::string code;
+    std::string iata;
+    double lat = 0.0;
+    double lon = 0.0;
+    double elevation = 0.0;   // feet
+};
+
+// Called when a park airport becomes active or is left (empty code).
+void gf_setParkAirportFilter(const ParkAirportFilter& airport);
+ParkAirportFilter gf_parkAirportFilter();
+// The IATA code of the active park airport; empty when none.
+std::string gf_parkAirportIata();

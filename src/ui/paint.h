@@ -1,0 +1,5 @@
+#pragma once
+// Painting of the status window.
+namespace shell { class Canvas; }
+
+void gf_paintWindow(shell::Canvas& canvas);
