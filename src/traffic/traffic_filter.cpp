@@ -2,27 +2,28 @@
 
 #include <mutex>
 
-#include "traffic/traffic_queue.h"
 
 std::atomic<double> g_rangeNm{40.0};
 std::atomic<bool> g_autoRange10Nm{false};
 std::atomic<bool> g_staticParkingActive{false};
 
 namespace {
-ParkAirportFilter s_parkAirport;  // guarded by g_trafficQueueMutex
+// Its own lock: the main loop reads the IATA code while it holds the queue mutex.
+std::mutex s_parkAirportMutex;
+ParkAirportFilter s_parkAirport;
 }
 
 void gf_setParkAirportFilter(const ParkAirportFilter& airport) {
-    std::lock_guard<std::mutex> lock(g_trafficQueueMutex);
+    std::lock_guard<std::mutex> lock(s_parkAirportMutex);
     s_parkAirport = airport;
 }
 
 ParkAirportFilter gf_parkAirportFilter() {
-    std::lock_guard<std::mutex> lock(g_trafficQueueMutex);
+    std::lock_guard<std::mutex> lock(s_parkAirportMutex);
     return s_parkAirport;
 }
 
 std::string gf_parkAirportIata() {
-    std::lock_guard<std::mutex> lock(g_trafficQueueMutex);
+    std::lock_guard<std::mutex> lock(s_parkAirportMutex);
     return s_parkAirport.iata;
 }

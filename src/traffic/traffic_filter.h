@@ -1,7 +1,7 @@
 #pragma once
 // The main thread's values that decide which traffic lines are wanted. They
 // are written by the main thread and read by the Traffic Reader thread, each
-// as a whole: atomics, or the park airport snapshot under g_trafficQueueMutex.
+// as a whole: atomics, or the park airport snapshot under a lock of its own.
 
 #include <atomic>
 #include <string>

@@ -1,8 +1,7 @@
 #pragma once
 // The incoming traffic queue: filled by the Traffic Reader thread, emptied by
 // the main loop. g_trafficQueue and g_acceptTraffic are touched only under
-// g_trafficQueueMutex, which also guards the reader's heard-callsign set and
-// the main thread's filter values (reference position, park airport).
+// g_trafficQueueMutex, which also guards the reader's heard-callsign set.
 
 #include <atomic>
 #include <cstdint>

@@ -1,0 +1,71 @@
+#pragma once
+// The receiver base of the two RealTraffic readers: owns the UDP socket, the
+// receive buffer and the receive loop, and hands every datagram to the
+// derived class's processDatagram.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "platform/sockets.h"
+
+class UdpReader {
+public:
+    static constexpr std::size_t kBufferSize = 16384;
+
+    explicit UdpReader(std::string displayName);
+    virtual ~UdpReader();
+    UdpReader(const UdpReader&) = delete;
+    UdpReader& operator=(const UdpReader&) = delete;
+
+    // Handles the datagram now in `text`.
+    virtual void processDatagram() = 0;
+    // Called once when the receive loop ends.
+    virtual void onStopped() = 0;
+
+    // Starts the socket library and creates the socket; SysErrorException 30/31.
+    void openSocket();
+    // Binds to the port on 127.0.0.1 when RealTraffic runs on this computer,
+    // else on every interface; SysErrorException 32. Port 0 picks a free port.
+    void bindPort(uint16_t port);
+    // The bound port (useful after port 0).
+    uint16_t boundPort() const;
+    // Receives until a stop is requested, then closes the socket and calls
+    // onStopped.
+    void receiveLoop();
+    // Sets the stop flag and wakes a blocked receive; the reader thread itself
+    // closes the socket.
+    void requestStop();
+    // Closes the socket (reader thread, or when no thread runs) and ends the
+    // socket library use of this reader.
+    void closeSocket();
+    bool socketOpen() const;
+
+    // Logs the text the first time a kind of bad input is seen in this run;
+    // later ones are only counted.
+    void logBadInputOnce(const std::string& kind, const std::string& text);
+    void forgetBadInputKinds();
+
+    const std::string& displayName() const { return name; }
+
+    std::string_view text;                   // the current datagram, inside buffer
+    std::atomic<bool> stopRequested{false};
+    std::atomic<int32_t> datagramCount{0};   // datagrams received
+    int32_t previousCount = 0;               // datagramCount at the last indicator refresh
+    std::array<char, kBufferSize> buffer{};
+    std::string lastText;                    // last datagram handed on (duplicate filter)
+    std::atomic<int32_t> badInputCount{0};   // datagrams or lines refused as bad input
+
+private:
+    std::string name;
+    mutable std::mutex socketMutex;          // guards socket against close/wake races
+    sock::Handle socket = sock::kInvalid;
+    sock::Address address{};
+    bool libraryStarted = false;
+    std::mutex badKindsMutex;
+    std::set<std::string> badKindsLogged;
+};
