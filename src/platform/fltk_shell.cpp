@@ -144,6 +144,8 @@ public:
         while (!quitRequested_.load()) {
             Fl::wait(0.25);
         }
+        if (window_) window_->hide();
+        Fl::flush();
         return quitCode_.load();
     }
 

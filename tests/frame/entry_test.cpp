@@ -1,0 +1,151 @@
+// The process entry with the real executable: one instance only, the log and
+// its failures, the stale lock, and the real window closed as a window manager would.
+#include "support/child_process.h"
+#include "support/log_capture.h"
+#include "support/temp_dir.h"
+#include "support/wait_for.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A program folder, an application-data folder and a private lock folder.
+struct ProgramFolders {
+    TempDir root;
+    fs::path program = root.path() / "program";
+    fs::path appData = root.path() / "appdata";
+    fs::path runtime = root.path() / "runtime";
+    ProgramFolders() {
+        fs::create_directories(program);
+        fs::create_directories(appData);
+        fs::create_directories(runtime);
+    }
+    ChildProcess::Options options(bool headless, const std::string& outputName = "out.txt") const {
+        ChildProcess::Options o;
+        o.program = gf_binaryDir() / "src" / "Vantrell_P3D";
+        o.workingDir = program;
+        o.outputFile = root.path() / outputName;
+        o.setEnv = {{"VNTR_APPDATA", appData.string()},
+                    {"XDG_RUNTIME_DIR", runtime.string()},
+                    {"ASAN_OPTIONS", "detect_leaks=0"}};
+        if (headless)
+            o.setEnv["VNTR_WINDOW"] = "headless";
+        else
+            o.unsetEnv.push_back("VNTR_WINDOW");
+        return o;
+    }
+    std::vector<std::string> log() const { return readLines(program / "Log.txt"); }
+};
+
+bool logHas(const ProgramFolders& f, const std::string& part) {
+    for (const auto& line : f.log())
+        if (line.find(part) != std::string::npos) return true;
+    return false;
+}
+
+std::string fileText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Runs a shell command, returns its exit status and stdout.
+std::pair<int, std::string> run(const std::string& command) {
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return {-1, {}};
+    char buf[256];
+    while (fgets(buf, sizeof buf, pipe)) out += buf;
+    int status = ::pclose(pipe);
+    return {WEXITSTATUS(status), out};
+}
+
+} // namespace
+
+TEST(ProcessEntry, SecondInstanceEndsAtOnceAndLeavesTheLogAlone) {
+    ProgramFolders f;
+    ChildProcess first(f.options(true));
+    ASSERT_TRUE(waitFor([&] { return !f.log().empty(); })) << "first instance wrote no log";
+    ASSERT_TRUE(fs::exists(f.appData / "Vantrell_P3D")) << "data folder not created";
+    const auto logBefore = fileText(f.program / "Log.txt");
+
+    ChildProcess second(f.options(true, "out2.txt"));
+    auto code = second.waitExit(10s);
+    ASSERT_TRUE(code.has_value()) << "second instance did not end";
+    EXPECT_EQ(*code, 255);  // -1
+    EXPECT_TRUE(first.running());
+    EXPECT_FALSE(fs::exists(f.program / "Log0.txt")) << "second instance rotated the log";
+    EXPECT_EQ(fileText(f.program / "Log.txt").substr(0, logBefore.size()), logBefore);
+    first.terminate();
+}
+
+TEST(ProcessEntry, StaleLockFileDoesNotBlockTheNextStart) {
+    ProgramFolders f;
+    // A crashed run leaves its lock file behind; nobody holds it.
+    std::ofstream(f.runtime / "Local__Vantrell_P3D_.lock") << "stale";
+    ChildProcess p(f.options(true));
+    EXPECT_TRUE(waitFor([&] { return !f.log().empty(); }));
+    EXPECT_TRUE(p.running());
+    p.terminate();
+}
+
+TEST(ProcessEntry, LogThatCannotBeOpenedIsReportedAndTheProgramEnds) {
+    ProgramFolders f;
+    fs::create_directory(f.program / "Log.txt");  // not a file: cannot be opened, even by root
+    ChildProcess p(f.options(true));
+    auto code = p.waitExit(10s);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, 1);
+    EXPECT_NE(fileText(f.root.path() / "out.txt").find("sys error 40: Failed to write file Log.txt"),
+              std::string::npos);
+}
+
+TEST(ProcessEntry, DataFolderThatCannotBeCreatedIsReported) {
+    ProgramFolders f;
+    fs::remove_all(f.appData);
+    std::ofstream(f.appData) << "a file where the folder should be";
+    ChildProcess p(f.options(true));
+    auto code = p.waitExit(10s);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, 1);
+    EXPECT_TRUE(logHas(f, "===> The data folder"));
+}
+
+TEST(MainWindow, OpensAtItsSizeAndClosesLikeAWindowManagerAsks) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (scripts/test.sh starts a virtual one)";
+    ProgramFolders f;
+    ChildProcess p(f.options(false));
+    std::string window;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            auto [rc, out] = run("xdotool search --name '^Vantrell_P3D$' 2>/dev/null");
+            if (rc != 0 || out.empty()) return false;
+            window = out.substr(0, out.find('\n'));
+            return true;
+        },
+        20s))
+        << "window did not appear";
+    auto [rc, geometry] = run("xdotool getwindowgeometry " + window);
+    EXPECT_NE(geometry.find("880x516"), std::string::npos) << geometry;
+
+    const auto artefacts = gf_binaryDir() / "artefacts";
+    fs::create_directories(artefacts);
+    run("xwd -silent -id " + window + " | convert xwd:- png:" + (artefacts / "main_window.png").string());
+
+    // WM_DELETE_WINDOW, the close button.
+    run("xdotool windowclose " + window);
+    auto code = p.waitExit(30s);
+    ASSERT_TRUE(code.has_value()) << "program did not end after the close request";
+    EXPECT_EQ(*code, 0);
+    auto lines = f.log();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_TRUE(logHas(f, "User closed Vantrell_P3D"));
+    EXPECT_TRUE(std::regex_match(lines.back(), std::regex(R"([A-Z][a-z]{2} [A-Z][a-z]{2} \d\d \d\d:\d\d:\d\d \d{4})")))
+        << lines.back();
+}
