@@ -169,7 +169,7 @@ bool Parameter<T>::removeFromFile() requires std::is_same_v<T, std::string>
         return false;
     }
     bool removed = false;
-    const pugi::xml_node root = doc.child("parameters");
+    pugi::xml_node root = doc.child("parameters");
     if (root) {
         const pugi::xml_node entry = doc.select_node(lf_parameterXPath(name).c_str()).node();
         if (entry && entry.parent() == root) {

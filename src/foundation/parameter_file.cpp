@@ -77,6 +77,9 @@ void gf_setOptionBoxWriters(IntBoxWriter intWriter, StringBoxWriter stringWriter
     s_stringBoxWriter = stringWriter;
 }
 
+void gf_writeOptionBox(TextBoxParameter<int>& option) { lf_showInt(option); }
+void gf_writeOptionBox(TextBoxParameter<std::string>& option) { lf_showString(option); }
+
 void gf_setAfterLoadStep(void (*step)()) { s_afterLoadStep = step; }
 
 std::string lf_parameterXPath(const std::string& key) { return "/parameters/parameter[@name='" + key + "']"; }
@@ -108,33 +111,6 @@ bool lf_appendBoolParameter(pugi::xml_node parent, const std::string& key, bool 
 bool lf_appendIntParameter(pugi::xml_node parent, const std::string& key, int value)
 {
     return lf_appendStringParameter(parent, key, fmt::format("{}", value));
-}
-
-bool gf_writeXmlAtomically(const pugi::xml_document& doc, const std::filesystem::path& path)
-{
-    std::filesystem::path temp = path;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            return false;
-        }
-        doc.save(out);
-        out.flush();
-        if (!out) {
-            out.close();
-            std::error_code ec;
-            std::filesystem::remove(temp, ec);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        return false;
-    }
-    return true;
 }
 
 bool gf_keepUnreadableFileAside(const std::filesystem::path& path, const std::string& reason)
@@ -211,7 +187,7 @@ void lf_readParameterFile(const std::vector<Parameter<bool>*>& group1, const std
         }
     } else {
         gf_log(fmt::format("from \"{}\"", path.string()));
-        const pugi::xml_node root = doc.child("parameters");
+        pugi::xml_node root = doc.child("parameters");
         auto appendIfMissing = [&root](bool found, const auto& p) {
             if (!found && root) {
                 lf_appendStringParameter(root, p.name, p.valueText());

@@ -13,6 +13,7 @@
 #include <pugixml.hpp>
 
 #include "foundation/parameter.h"
+#include "foundation/xml.h"
 
 // The program's data folder: the user's application-data folder joined with
 // "Vantrell_P3D", computed on first use. Converts to std::filesystem::path.
@@ -55,10 +56,6 @@ bool lf_appendBoolParameter(pugi::xml_node parent, const std::string& key, bool 
 bool lf_appendIntParameter(pugi::xml_node parent, const std::string& key, int value);
 bool lf_appendStringParameter(pugi::xml_node parent, const std::string& key, const std::string& value);
 
-// Writes the document to the file through a temporary file in the same folder
-// and a rename; false when it cannot be written (the old file then stays).
-bool gf_writeXmlAtomically(const pugi::xml_document& doc, const std::filesystem::path& path);
-
 // A file that exists but does not parse is renamed to the first free name of
 // "parameters.xml.bad", "parameters.xml.bad2", ... and a log line says so.
 // True when it was moved aside (or did not exist).
@@ -80,6 +77,9 @@ void gf_loadParameters();
 using IntBoxWriter = void (*)(TextBoxParameter<int>&);
 using StringBoxWriter = void (*)(TextBoxParameter<std::string>&);
 void gf_setOptionBoxWriters(IntBoxWriter intWriter, StringBoxWriter stringWriter);
+// Shows the option's value in its edit box through the writers above.
+void gf_writeOptionBox(TextBoxParameter<int>& option);
+void gf_writeOptionBox(TextBoxParameter<std::string>& option);
 // Called by the loader after the options are read (the program's version
 // step); until set, nothing runs.
 void gf_setAfterLoadStep(void (*step)());
