@@ -4,9 +4,14 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 
+# The tests run under AddressSanitizer and UndefinedBehaviorSanitizer; the tests
+# labelled "tsan" (where threads meet) run once more under ThreadSanitizer.
 build="$root/build/test"
+tsan="$root/build/tsan"
 cmake -S "$root" -B "$build" -G Ninja -DVNTR_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 ninja -C "$build"
+cmake -S "$root" -B "$tsan" -G Ninja -DVNTR_TSAN=ON -DVNTR_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+ninja -C "$tsan"
 
 # The window tests need a display: start a virtual one when none is set.
 xvfb_pid=""
@@ -18,7 +23,21 @@ if [ -z "${DISPLAY:-}" ]; then
   start_virtual_display
 fi
 
-export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+# Leaks inside the system's font and X libraries are theirs, not ours.
+export ASAN_OPTIONS=abort_on_error=1
+export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+tsan_status=0
+if (cd "$tsan" && ctest -N -L tsan | grep -q "Total Tests: [1-9]"); then
+  echo "== tests under ThreadSanitizer =="
+  (cd "$tsan" && ctest --output-on-failure -j "$(nproc)" --timeout 300 -L tsan) || tsan_status=$?
+fi
+
+if [ "$tsan_status" -ne 0 ]; then echo "the ThreadSanitizer run failed; see above" >&2; fi
+
+echo "== all tests =="
 cd "$build"
-ctest --output-on-failure -j "$(nproc)" --timeout 300
+status=0
+ctest --output-on-failure -j "$(nproc)" --timeout 300 || status=$?
+[ "$status" -eq 0 ] && [ "$tsan_status" -eq 0 ]

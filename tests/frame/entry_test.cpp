@@ -34,7 +34,7 @@ struct ProgramFolders {
         o.outputFile = root.path() / outputName;
         o.setEnv = {{"VNTR_APPDATA", appData.string()},
                     {"XDG_RUNTIME_DIR", runtime.string()},
-                    {"ASAN_OPTIONS", "detect_leaks=0"}};
+                    {"LSAN_OPTIONS", "suppressions=" + (gf_sourceDir() / "scripts" / "lsan.supp").string()}};
         if (headless)
             o.setEnv["VNTR_WINDOW"] = "headless";
         else
