@@ -3,7 +3,6 @@
 #include <mutex>
 
 
-std::atomic<double> g_rangeNm{40.0};
 std::atomic<bool> g_autoRange10Nm{false};
 std::atomic<bool> g_staticParkingActive{false};
 

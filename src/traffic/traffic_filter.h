@@ -6,8 +6,7 @@
 #include <atomic>
 #include <string>
 
-// The injection range in nautical miles.
-extern std::atomic<double> g_rangeNm;
+// The injection range g_rangeNm is kept with the options (foundation/options.h).
 // The automatic injection range is on and currently 10 nautical miles.
 extern std::atomic<bool> g_autoRange10Nm;
 // Static parking is active at the park airport.

@@ -8,6 +8,7 @@
 
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
+#include "foundation/options.h"
 #include "traffic/reader_status.h"
 #include "traffic/traffic_filter.h"
 #include "traffic/traffic_queue.h"

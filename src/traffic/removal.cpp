@@ -1,0 +1,24 @@
+// The single entry through which every removal rule takes an aircraft out of
+// the simulator.
+#include <fmt/format.h>
+
+#include "foundation/log.h"
+#include "traffic/aircraft_records.h"
+
+void ParkedAircraft::removeAircraft() {
+    if (simStatus == notCreated) {
+        // No object exists: the record only leaves its vector.
+        eraseNow = true;
+        return;
+    }
+    if (simStatus == removing) return;  // already on its way out
+    if (objectId == 0) {
+        // The creation is still pending: remove the object as soon as it has
+        // been confirmed, instead of losing the removal.
+        gf_logError(fmt::format("removing act {} with objectId=0 ?", description()));
+        removeWhenCreated = true;
+        return;
+    }
+    simStatus = removing;
+    g_removalQueue.push_back(objectId);
+}

@@ -1,0 +1,289 @@
+// The traffic line rules: one table of field overrides and what becomes of the
+// line (queued record, dropped, logged error).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/options.h"
+#include "support/log_capture.h"
+#include "traffic/traffic_filter.h"
+#include "traffic/traffic_queue.h"
+#include "traffic/traffic_reader.h"
+
+namespace {
+
+// A traffic line of 29 fields: an airliner in cruise near Frankfurt.
+std::string makeLine(const std::map<int, std::string>& overrides) {
+    std::map<int, std::string> f = {
+        {1, "4921773"}, {2, "50.1"},   {3, "8.6"},     {4, "35000"},  {5, "0"},
+        {7, "270"},     {8, "450"},    {9, "DLH4AB"},  {10, "B738"},  {11, "D-ABCD"},
+        {12, "FRA"},    {13, "JFK"},   {14, "1718000000.5"}, {15, "X"}, {17, "adsb_icao"},
+        {20, "460"},    {23, "0"},     {25, "271"},    {28, "A3"},
+    };
+    for (const auto& [k, v] : overrides) f[k] = v;
+    std::string line;
+    for (int i = 0; i < 29; ++i) {
+        if (i) line += ',';
+        auto it = f.find(i);
+        line += it == f.end() ? "x" : it->second;
+    }
+    return line;
+}
+
+// The line of a taxiing aircraft at the park airport.
+std::map<int, std::string> ground(std::map<int, std::string> more = {}) {
+    more.emplace(4, "0");
+    more.emplace(8, "12");
+    return more;
+}
+
+enum class Outcome { queued, dropped, logged };
+
+struct LineCase {
+    const char* name;
+    std::map<int, std::string> fields;
+    Outcome outcome;
+    std::string logText = {};                                    // for logged: a part of the log line
+    std::function<void(const TrafficRecord&)> check = {};        // for queued
+    std::function<void(TrafficReader&)> setup = {};
+};
+
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr double kDeg = 3.14159265358979323846 / 180.0;
+
+class TrafficLineTest : public ::testing::TestWithParam<LineCase> {
+protected:
+    void SetUp() override {
+        reader = std::make_unique<TrafficReader>();
+        reader->setReferencePosition({50.0, 8.6});
+        g_rangeNm = 40.0;
+        g_autoRange10Nm = false;
+        g_staticParkingActive = false;
+        g_tickCounter = 500;
+        gf_setParkAirportFilter({"EDDF", "FRA", 50.0333, 8.5706, 364.0});
+        gf_setAcceptTraffic(true);
+        std::lock_guard<std::mutex> lock(g_trafficQueueMutex);
+        g_trafficQueue.clear();
+    }
+    void feed(const std::string& line) {
+        datagram = line;
+        reader->text = datagram;
+        reader->processDatagram();
+    }
+    std::vector<TrafficRecord> taken() {
+        std::lock_guard<std::mutex> lock(g_trafficQueueMutex);
+        std::vector<TrafficRecord> out(g_trafficQueue.begin(), g_trafficQueue.end());
+        g_trafficQueue.clear();
+        return out;
+    }
+    std::unique_ptr<TrafficReader> reader;
+    std::string datagram;
+};
+
+TEST_P(TrafficLineTest, FieldRules) {
+    const LineCase& c = GetParam();
+    LogCapture log;
+    if (c.setup) c.setup(*reader);
+    feed(makeLine(c.fields));
+    std::vector<TrafficRecord> records = taken();
+    switch (c.outcome) {
+        case Outcome::queued:
+            ASSERT_EQ(records.size(), 1u);
+            if (c.check) c.check(records[0]);
+            break;
+        case Outcome::dropped:
+            EXPECT_TRUE(records.empty());
+            EXPECT_FALSE(log.contains("exception in processLine")) << "a dropped line leaves no trace";
+            break;
+        case Outcome::logged:
+            EXPECT_TRUE(records.empty());
+            EXPECT_TRUE(log.contains("exception in processLine: sys error " + c.logText))
+                << "expected log text: " << c.logText;
+            break;
+    }
+}
+
+void parkElevation100(TrafficReader& r) { r.setParkElevation(100.0); }
+
+const LineCase kCases[] = {
+    {"AirborneBaseline", {}, Outcome::queued, "", [](const TrafficRecord& r) {
+         EXPECT_EQ(r.hexid, 4921773u);
+         EXPECT_TRUE(r.waypoint.airborne);
+         EXPECT_DOUBLE_EQ(r.waypoint.altitude, 35000);
+         EXPECT_DOUBLE_EQ(r.waypoint.groundSpeed, 450);
+         EXPECT_EQ(r.waypoint.dueTick, 3500);
+         EXPECT_EQ(r.type, "B738");
+         EXPECT_EQ(r.reg, "D-ABCD");
+         EXPECT_EQ(r.callsign, "DLH4AB");
+         EXPECT_EQ(r.route.departure, "FRA");
+         EXPECT_EQ(r.route.destination, "JFK");
+         EXPECT_TRUE(r.airl.empty());
+         EXPECT_DOUBLE_EQ(r.timestamp, 1718000000.5);
+         ASSERT_TRUE(r.waypoint.trueHeading);
+         EXPECT_NEAR(*r.waypoint.trueHeading, 271 * kDeg, 1e-12);
+         EXPECT_TRUE(r.waypoint.adsbHeading);
+         EXPECT_DOUBLE_EQ(r.waypoint.track, 270);
+         EXPECT_DOUBLE_EQ(r.waypoint.trueAirspeed, 460);
+         EXPECT_FALSE(r.waypoint.roll);
+         EXPECT_FALSE(r.waypoint.stop);
+     }},
+    {"VehicleInsideCallsign", {{9, "OPS VEH1"}}, Outcome::dropped},
+    {"EmitterC1", {{28, "C1"}}, Outcome::dropped},
+    {"EmitterEmpty", {{28, ""}}, Outcome::dropped},
+    {"TypeGlider", {{10, "GLID"}}, Outcome::dropped},
+    {"TypeFiveCharacters", {{10, "B7378"}}, Outcome::dropped},
+    {"TypeZZZZ", {{10, "ZZZZ"}}, Outcome::dropped},
+    {"NullPosition", {{2, "0.0005"}, {3, "0.01"}}, Outcome::logged, "744: lalo:0.000500,0.010000"},
+    {"SouthOfNullBox", {{2, "-0.0005"}, {3, "0.01"}}, Outcome::queued, "", {},
+     [](TrafficReader& r) { r.setReferencePosition({0.0, 0.0}); }},
+    {"LatitudeBeyondPole", {{2, "90.5"}}, Outcome::logged, "744: lalo:90.500000,8.600000"},
+    {"LatitudeText", {{2, "north"}}, Outcome::logged, "742: lat:north"},
+    {"LatitudeLeadingBlank", {{2, " 50.1"}}, Outcome::logged, "742: lat: 50.1"},
+    {"OutOfRange", {}, Outcome::dropped, "", {}, [](TrafficReader& r) { r.setReferencePosition({40.0, 8.6}); }},
+    {"HexidTrailingText", {{1, "10001abc"}}, Outcome::queued, "",
+     [](const TrafficRecord& r) { EXPECT_EQ(r.hexid, 10001u); }},
+    {"HexidNotNumber", {{1, "abc"}}, Outcome::logged, "640: hexid incorrectabc"},
+    {"HexidTooLarge", {{1, "4294967296"}}, Outcome::logged, "640: hexid incorrect4294967296"},
+    {"Hexid9999", {{1, "9999"}}, Outcome::dropped},
+    {"Hexid10000", {{1, "10000"}}, Outcome::dropped},
+    // Ground/air decision with the park airport at 100 ft.
+    {"Low140At100ktIsGround", {{4, "140"}, {8, "100"}}, Outcome::queued, "",
+     [](const TrafficRecord& r) { EXPECT_FALSE(r.waypoint.airborne); EXPECT_EQ(r.waypoint.altitude, 0); },
+     parkElevation100},
+    {"Low180At100ktIsAirborne", {{4, "180"}, {8, "100"}}, Outcome::queued, "",
+     [](const TrafficRecord& r) { EXPECT_TRUE(r.waypoint.airborne); EXPECT_EQ(r.waypoint.altitude, 180); },
+     parkElevation100},
+    {"Low210At40ktIsGround", {{4, "210"}, {8, "40"}}, Outcome::queued, "",
+     [](const TrafficRecord& r) { EXPECT_FALSE(r.waypoint.airborne); }, parkElevation100},
+    {"HighButSlowIsGround", {{4, "20000"}, {8, "30"}}, Outcome::queued, "",
+     [](const TrafficRecord& r) { EXPECT_FALSE(r.waypoint.airborne); EXPECT_FALSE(r.waypoint.roll); }},
+    {"GroundFarFromParkAirport", ground({{2, "50.2"}}), Outcome::dropped},
+    {"GroundWithoutParkAirport", ground(), Outcome::dropped, "", {},
+     [](TrafficReader&) { gf_setParkAirportFilter({}); }},
+    {"HighAboveParkAirportAtTenMiles", {{4, "5000"}, {8, "200"}}, Outcome::dropped, "", {},
+     [](TrafficReader&) { g_autoRange10Nm = true; g_staticParkingActive = true; }},
+    // Headings and track.
+    {"HeadingZeroGivesFullCircle", {{25, "0"}, {7, "0"}}, Outcome::queued, "",
+     [](const TrafficRecord& r) {
+         EXPECT_DOUBLE_EQ(*r.waypoint.trueHeading, 6.283185307179586);
+         EXPECT_DOUBLE_EQ(r.waypoint.track, 360);
+     }},
+    {"EmptyTrackTakesHeading", {{7, ""}}, Outcome::queued, "",
+     [](const TrafficRecord& r) { EXPECT_NEAR(r.waypoint.track, 271, 1e-9); }},
+    {"NegativeHeadingGivesNone", {{25, "-1"}}, Outcome::queued, "",
+     [](const TrafficRecord& r) { EXPECT_FALSE(r.waypoint.trueHeading); EXPECT_FALSE(r.waypoint.adsbHeading); }},
+    {"HeadingReadOnlyForAdsb", {{17, "mlat"}, {25, "junk"}}, Outcome::queued, "",
+     [](const TrafficRecord& r) { EXPECT_FALSE(r.waypoint.trueHeading); }},
+    {"HeadingAbove360", {{25, "361"}}, Outcome::logged, "746: true heading:361.00"},
+    {"TrackText", {{7, "east"}}, Outcome::logged, "648: track incorrect east"},
+    // True airspeed defaults by altitude.
+    {"TasDefaultAt5000", {{20, "-1"}, {4, "5000"}, {8, "200"}}, Outcome::queued, "",
+     [](const TrafficRecord& r) { EXPECT_EQ(r.waypoint.trueAirspeed, 220); }},
+    {"TasDefaultAbove5000", {{20, "-1"}, {4, "5000.1"}, {8, "200"}}, Outcome::queued, "",
+     [](const TrafficRecord& r) { EXPECT_EQ(r.waypoint.trueAirspeed, 250); }},
+    {"TasDefaultOnGround", ground({{20, "-1"}}), Outcome::queued, "",
+     [](const TrafficRecord& r) { EXPECT_EQ(r.waypoint.trueAirspeed, 180); }},
+    {"TasText", {{20, "fast"}}, Outcome::logged, "691: TAS incorrectfast"},
+    // Roll.
+    {"RollInverted", {{23, "10"}}, Outcome::queued, "",
+     [](const TrafficRecord& r) { ASSERT_TRUE(r.waypoint.roll); EXPECT_NEAR(*r.waypoint.roll, -0.174533, 1e-6); }},
+    {"RollMinusOneIsNone", {{23, "-1"}}, Outcome::queued, "",
+     [](const TrafficRecord& r) { EXPECT_FALSE(r.waypoint.roll); }},
+    {"RollNotReadOnGround", ground({{23, "junk"}}), Outcome::queued, "",
+     [](const TrafficRecord& r) { EXPECT_FALSE(r.waypoint.roll); }},
+    // Callsign and registration.
+    {"TowDropped", {{9, "TOW 12"}}, Outcome::dropped},
+    {"AtSignClearsCallsign", {{9, "AB@C"}}, Outcome::queued, "",
+     [](const TrafficRecord& r) { EXPECT_TRUE(r.callsign.empty()); EXPECT_EQ(r.reg, "D-ABCD"); }},
+    {"AtSignWithoutRegistration", {{9, "AB@C"}, {11, "null"}}, Outcome::dropped},
+    {"ErarmDropped", {{9, "ERARMTR0"}}, Outcome::dropped},
+    {"NoIdentity", {{9, "null"}, {11, "null"}}, Outcome::dropped},
+    {"LongRegistrationCleared", {{11, "ABCDEFGHIJKLM"}}, Outcome::queued, "",
+     [](const TrafficRecord& r) { EXPECT_TRUE(r.reg.empty()); }},
+    {"LongRegistrationFromSourceF", {{11, "ABCDEFGHIJKLM"}, {15, "F"}}, Outcome::dropped},
+    {"NullRouteIsEmpty", {{12, "null"}, {13, "null"}}, Outcome::queued, "",
+     [](const TrafficRecord& r) { EXPECT_TRUE(r.route.departure.empty()); EXPECT_TRUE(r.route.destination.empty()); }},
+    // Non-finite and out-of-range numbers are refused like any other bad field.
+    {"NanLatitude", {{2, "nan"}}, Outcome::logged, "742: lat:nan"},
+    {"InfLongitude", {{3, "inf"}}, Outcome::logged, "743: lon:inf"},
+    {"NanAltitude", {{4, "NaN"}}, Outcome::logged, "641: altitude NaN incorrect, from: "},
+    {"HugeAltitude", {{4, "1e400"}}, Outcome::logged, "641: altitude 1e400 incorrect"},
+    {"InfGroundSpeed", {{8, "infinity"}}, Outcome::logged, "747: gs:infinity"},
+    {"NanVerticalSpeed", {{5, "-nan"}}, Outcome::logged, "748: vs:-nan"},
+    {"NanTrack", {{7, "nan"}}, Outcome::logged, "648: track incorrect nan"},
+    {"InfTas", {{20, "inf"}}, Outcome::logged, "691: TAS incorrectinf"},
+    {"InfRoll", {{23, "-inf"}}, Outcome::logged, "750: roll:-inf"},
+    {"NanHeading", {{25, "nan"}}, Outcome::logged, "745: true heading:nan"},
+    {"NanTimestamp", {{14, "nan"}}, Outcome::logged, "741: timestamp:nan"},
+    {"EmptyTimestamp", {{14, ""}}, Outcome::logged, "741: timestamp:"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rules, TrafficLineTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<LineCase>& info) { return info.param.name; });
+
+TEST_F(TrafficLineTest, TimestampAndHeardCallsignsSurviveDroppedLines) {
+    reader->collectHeard = true;
+    feed(makeLine({{28, "C1"}, {9, "GLIDER1"}, {14, "1718000123"}}));
+    EXPECT_TRUE(taken().empty());
+    EXPECT_DOUBLE_EQ(reader->lastTimestamp.load(), 1718000123);
+    std::lock_guard<std::mutex> lock(g_trafficQueueMutex);
+    EXPECT_EQ(reader->heardCallsigns.count("GLIDER1"), 1u);
+}
+
+TEST_F(TrafficLineTest, NothingQueuedWhileTrafficIsNotAccepted) {
+    gf_setAcceptTraffic(false);
+    feed(makeLine({{14, "1718000777"}}));
+    EXPECT_TRUE(taken().empty());
+    EXPECT_DOUBLE_EQ(reader->lastTimestamp.load(), 1718000777);
+}
+
+TEST_F(TrafficLineTest, ShortAndEmptyLinesAreDroppedWithOneLogLine) {
+    LogCapture log;
+    for (const char* line : {"", "1,2,3", "4921773,50.1,8.6,35000,0,x,270,450,DLH4AB,B738,D-ABCD,FRA,JFK,"}) feed(line);
+    EXPECT_TRUE(taken().empty());
+    int shortLines = 0;
+    for (const std::string& l : log.lines()) shortLines += l.find("traffic line with") != std::string::npos;
+    EXPECT_EQ(shortLines, 1);
+    EXPECT_EQ(reader->badInputCount.load(), 3);
+}
+
+TEST_F(TrafficLineTest, RepeatedBadFieldIsLoggedOnceAndCounted) {
+    LogCapture log;
+    for (int i = 0; i < 50; ++i) feed(makeLine({{2, "0.0001"}, {3, "0.0001"}}));
+    feed(makeLine({{1, "abc"}}));
+    int lalo = 0;
+    for (const std::string& l : log.lines()) lalo += l.find("sys error 744") != std::string::npos;
+    EXPECT_EQ(lalo, 1);
+    EXPECT_TRUE(log.contains("sys error 640: hexid incorrectabc"));
+    EXPECT_EQ(reader->badInputCount.load(), 51);
+}
+
+TEST_F(TrafficLineTest, SplitKeepsEmptyFieldsButNoEmptyLastField) {
+    reader->text = "a,,b,";
+    reader->processDatagram();
+    ASSERT_EQ(reader->fields.size(), 3u);
+    EXPECT_EQ(reader->fields[1], "");
+    EXPECT_EQ(reader->fields[2], "b");
+    reader->text = "single";
+    reader->processDatagram();
+    ASSERT_EQ(reader->fields.size(), 1u);
+}
+
+TEST_F(TrafficLineTest, HostileBytesNeverCrashTheParser) {
+    LogCapture log;
+    std::string noise;
+    for (int i = 0; i < 3000; ++i) noise += static_cast<char>((i * 7919) % 255 + 1);
+    feed(noise);
+    std::string commas(500, ',');
+    feed(commas);
+    feed(makeLine({{9, std::string(5000, 'A')}, {10, std::string(2000, 'B')}}));
+    EXPECT_TRUE(taken().empty());
+}
+
+}  // namespace
