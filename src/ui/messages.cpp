@@ -1,30 +1,69 @@
 #include "ui/messages.h"
 
-#include "foundation/log.h"
-#include "platform/window_shell.h"
-#include "ui/main_window.h"
+#include <algorithm>
 
 #include <fmt/format.h>
 
-void gf_showMessage(const std::string& text, bool log) {
-    {
-        std::lock_guard lock(g_mainWindow.messageMutex);
-        if (!g_mainWindow.errorText.empty()) return;
-        g_mainWindow.message = text;
-        g_mainWindow.messageStamp = text.empty() ? 0 : std::max(1LL, g_mainWindow.messageClock);
-    }
-    shell::gf_shell().invalidate({0, 392, 880, 516});
-    if (log && !text.empty()) gf_log(text);
+#include "foundation/log.h"
+#include "ui/main_window.h"
+#include "ui/status_texts.h"
+#include "ui/window_layout.h"
+
+namespace {
+constexpr int kMessageSeconds = 25;
 }
 
-void gf_clearMessage() { gf_showMessage({}, false); }
+void gf_showMessage(const std::string& text, bool log)
+{
+    MainWindow& w = g_mainWindow;
+    {
+        std::lock_guard lock(w.messageMutex);
+        if (!w.errorText.empty()) return;
+        w.messageText = text;
+        w.messageStamp = text.empty() ? 0 : std::max<std::int32_t>(1, w.messageClock);
+        if (log && !text.empty()) gf_log(text);
+    }
+    gf_repaint(kMessageBand);
+}
 
-void gf_showError(std::string_view text) {
+void gf_clearMessage() { gf_showMessage({}, true); }
+
+void gf_showError(std::string_view text)
+{
+    MainWindow& w = g_mainWindow;
+    {
+        std::lock_guard lock(w.messageMutex);
+        w.messageText.clear();
+        w.messageStamp = 0;
+        w.errorText = std::string(text);
+        gf_log(fmt::format("Error {}", text));
+    }
+    gf_repaint(kMessageBand);
+}
+
+void gf_clearError()
+{
     {
         std::lock_guard lock(g_mainWindow.messageMutex);
-        g_mainWindow.errorText = std::string(text);
-        g_mainWindow.message.clear();
+        g_mainWindow.errorText.clear();
     }
-    gf_log(fmt::format("Error {}", text));
-    shell::gf_shell().invalidate({0, 392, 880, 516});
+    gf_clearMessage();
+}
+
+void gf_messageClockTick()
+{
+    MainWindow& w = g_mainWindow;
+    bool expired = false;
+    {
+        // The clearing is made under the same lock, so that a message shown
+        // meanwhile is not taken for the old one.
+        std::lock_guard lock(w.messageMutex);
+        const std::int32_t clock = ++w.messageClock;
+        expired = w.messageStamp > 0 && clock - w.messageStamp >= kMessageSeconds;
+        if (expired) {
+            w.messageText.clear();
+            w.messageStamp = 0;
+        }
+    }
+    if (expired) gf_repaint(kMessageBand);
 }
