@@ -1,7 +1,9 @@
 #include "frame/exit.h"
 
 #include "foundation/log.h"
-#include "platform/window_shell.h"
+#include "foundation/options.h"
+#include "frame/restart.h"
+#include "frame/services.h"
 
 #include <fmt/format.h>
 
@@ -10,29 +12,210 @@
 std::atomic<bool> g_exiting{false};
 std::atomic<int> g_exitReason{EXIT_NOT_YET_SET};
 std::atomic<bool> g_finalExit{false};
+std::atomic<bool> g_restarting{false};
+std::atomic<bool> g_startingUp{true};
+std::atomic<bool> g_startUpActive{false};
+std::atomic<bool> g_mainLoopRunning{false};
 
 namespace {
-const char* lf_exitReasonText(int reason) {
-    static constexpr const char* kTexts[] = {"NOT_YET_SET", "SIM WAS CLOSED",
-                                             "RESTART",     "RESTART_IPP",
-                                             "USER CLOSED SIM", "SYSTEM ERROR"};
-    return (reason >= 0 && reason < 6) ? kTexts[reason] : "NOT_YET_SET";
+
+constexpr const char* kProductName = "Vantrell_P3D";
+
+// A restart is under way (from its exit request until WM_APP_START is posted); a
+// request for a final exit meanwhile is kept here (-1: none) and turns the restart
+// into that final exit once the aircraft are gone.
+std::atomic<bool> g_restartInProgress{false};
+std::atomic<int> g_exitDuringRestart{-1};
+
+// Runs one step of the exit; an exception is reported and the exit goes on, so
+// that the program always ends or restarts.
+template <typename Step>
+void lf_exitStep(Step&& step) {
+    try {
+        step();
+    } catch (...) {
+        gf_reportException("FinalExit");
+    }
 }
+
+bool lf_waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    auto& sv = gf_frameServices();
+    const auto deadline = sv.steadyNow() + limit;
+    while (!done()) {
+        if (sv.steadyNow() >= deadline) return false;
+        sv.sleepFor(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// Before the exit thread touches the aircraft tables: the start-up thread (and the
+// main loop on it) must have ended. Every wait of the start-up ends on g_exiting;
+// a thread blocked on RealTraffic's connection is freed by closing it.
+void lf_waitForStartUpThread() {
+    auto& t = gf_exitTimings();
+    if (gf_waitForStartUpEnd(t.startUpEnd)) return;
+    gf_log("Waiting for the start-up thread to end ...");
+    lf_exitStep([] { gf_frameServices().closeRealTraffic(); });
+    if (!gf_waitForStartUpEnd(t.startUpEndAfterClose))
+        gf_logError("the start-up thread did not end, the exit goes on");
+}
+
+// Final exit only: scan workers still writing their files are waited for.
+void lf_waitForWorkers() {
+    auto& sv = gf_frameServices();
+    if (!lf_waitUntil([&] { return sv.runningWorkers() == 0; }, gf_exitTimings().workersDone))
+        gf_logError(fmt::format("{} scan workers still running at exit", sv.runningWorkers()));
+}
+
+// What only a final exit does, after the common steps.
+void lf_finalExitSteps(int reason) {
+    auto& sv = gf_frameServices();
+    lf_exitStep([] {
+        DESTINATION.setAndSave("");
+        BLOCK_CALLSIGN.setAndSave("");
+    });
+    lf_exitStep([&] { sv.logMatchingSummary(); });
+    lf_exitStep([&] { sv.logNoMatchList(); });
+    (void)reason;
+}
+
+// A final exit asked for during a restart countdown: the reset has run already.
+void lf_turnIntoFinalExit(int reason) {
+    auto& sv = gf_frameServices();
+    g_exitReason = reason;
+    g_restarting = false;
+    gf_log(fmt::format("Exiting: {}", gf_exitReasonText(reason)));
+    if (reason == EXIT_USER_CLOSED_SIM) {
+        gf_log(fmt::format("User closed {}", kProductName));
+        g_finalExit = true;
+    }
+    lf_finalExitSteps(reason);
+    lf_exitStep([&] { sv.emptyGhostCallsigns(); });
+}
+
+void lf_exitSequence(int delaySeconds) {
+    auto& sv = gf_frameServices();
+    auto& t = gf_exitTimings();
+    const int reason = g_exitReason.load();
+    const bool restart = gf_isRestartReason(reason);
+    if (restart) {
+        g_exitDuringRestart = -1;
+        g_restartInProgress = true;
+    }
+
+    gf_log(fmt::format("Exiting: {}", gf_exitReasonText(reason)));
+    if (reason == EXIT_RESTART) lf_exitStep([&] { sv.showMessage("Prepare for a restart ...", true); });
+
+    lf_exitStep([&] { sv.stopReaders(); });
+    sv.sleepFor(t.readersStopped);
+    lf_waitForStartUpThread();
+
+    lf_exitStep([&] { sv.removeProgramAircraft(); });
+    lf_exitStep([&] { sv.removeAllParkedStatic(); });
+    lf_exitStep([&] { sv.handOverRemovals(); });
+    sv.sleepFor(t.removalsHandedOver);
+
+    lf_exitStep([&] { sv.closeRealTraffic(); });
+    if (reason == EXIT_SYSTEM_ERROR) sv.sleepFor(t.systemError);
+    if (reason == EXIT_USER_CLOSED_SIM) {
+        gf_log(fmt::format("User closed {}", kProductName));
+        g_finalExit = true;
+    }
+    lf_exitStep([&] { sv.stopSimClient(); });
+
+    lf_exitStep([&] { sv.emptyMatchingCache(); });
+    lf_exitStep([&] { sv.removeFlightPlanFolder(); });
+
+    g_restarting = restart;
+    if (!restart) lf_finalExitSteps(reason);
+
+    lf_exitStep([&] {
+        if (sv.parkAirportActive()) sv.closeParkAirport();
+    });
+
+    if (restart) {
+        // The simulator link's state is reset below: its thread must be gone.
+        lf_exitStep([&] { sv.joinSimClient(); });
+        lf_exitStep([&] { lf_resetForRestart(reason); });
+        lf_exitStep([&] { lf_restartCountdown(delaySeconds); });
+        g_restartInProgress = false;
+        const int finalReason = g_exitDuringRestart.exchange(-1);
+        if (finalReason >= 0) {
+            lf_turnIntoFinalExit(finalReason);
+        } else {
+            // The new start-up counts as running from now on, so that an exit
+            // requested right after the post waits for it.
+            g_startUpActive = true;
+            g_exiting = false;
+            if (sv.mainWindowExists()) sv.postStart();
+            return;
+        }
+    } else {
+        lf_exitStep([&] { sv.emptyGhostCallsigns(); });
+    }
+
+    lf_waitForWorkers();
+    g_exiting = false;
+    if (sv.mainWindowExists()) sv.postExit();
+}
+
 } // namespace
 
+const char* gf_exitReasonText(int reason) {
+    static constexpr const char* kTexts[] = {"NOT_YET_SET", "SIM WAS CLOSED",  "RESTART",
+                                             "RESTART_IPP", "USER CLOSED SIM", "SYSTEM ERROR"};
+    return (reason >= 0 && reason < 6) ? kTexts[reason] : kTexts[0];
+}
+
+ExitTimings& gf_exitTimings() {
+    static ExitTimings timings;
+    return timings;
+}
+
+bool gf_waitForStartUpEnd(std::chrono::milliseconds limit) {
+    return lf_waitUntil([] { return !g_startUpActive.load(); }, limit);
+}
+
 int gf_requestExit(int reason, int delaySeconds) {
-    if (g_exiting.exchange(true)) return 1;
+    if (g_exiting.exchange(true)) {
+        // A restart is counting down: a request to end the program is kept and
+        // ends it; another restart request is refused (one is under way).
+        if (g_restartInProgress && !gf_isRestartReason(reason)) {
+            int none = -1;
+            g_exitDuringRestart.compare_exchange_strong(none, reason);
+        }
+        return 1;
+    }
     g_exitReason = reason;
     std::thread(FinalExit, delaySeconds).detach();
     return 0;
 }
 
-void FinalExit(int /*delaySeconds*/) {
-    const int reason = g_exitReason.load();
-    gf_log(fmt::format("Exiting: {}", lf_exitReasonText(reason)));
-    if (reason == EXIT_USER_CLOSED_SIM) {
-        gf_log(fmt::format("User closed {}", "Vantrell_P3D"));
-        g_finalExit = true;
+void FinalExit(int delaySeconds) {
+    try {
+        lf_exitSequence(delaySeconds);
+    } catch (...) {
+        // Only the waits can get here; the program must still end.
+        gf_reportException("FinalExit");
+        g_restartInProgress = false;
+        g_exiting = false;
+        try {
+            if (gf_frameServices().mainWindowExists()) gf_frameServices().postExit();
+        } catch (...) {
+        }
     }
-    shell::gf_shell().postAppMessage(shell::WM_APP_EXIT);
+}
+
+void lf_restartCountdown(int seconds) {
+    if (seconds <= 0) return;
+    auto& sv = gf_frameServices();
+    // The line is followed by five empty lines.
+    gf_log(fmt::format("Restarting after {} seconds", seconds));
+    for (int i = 0; i < 5; ++i) gf_log(std::string_view{});
+    for (int i = 0; i < seconds; ++i) {
+        if (g_exitDuringRestart.load() >= 0 || g_finalExit) break;
+        const int left = seconds - i;
+        sv.showMessage(fmt::format("Restarting after {} second{}", left, left == 1 ? "" : "s"), false);
+        sv.sleepFor(gf_exitTimings().countdownStep);
+    }
 }

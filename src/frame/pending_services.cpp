@@ -1,0 +1,151 @@
+#include "frame/pending_services.h"
+
+#include "simlink/sim_events.h"
+#include "traffic/aircraft_records.h"
+#include "traffic/traffic_filter.h"
+#include "traffic/traffic_queue.h"
+
+#include <atomic>
+#include <mutex>
+
+namespace pending {
+
+namespace {
+std::atomic<bool> g_professional{false};
+std::mutex g_userMutex;
+LatLon g_userPosition;
+} // namespace
+
+void updateStatusCounts() {}
+void showNextRenewalMinutes(int) {}
+void showAirportFileCounts(int, int) {}
+void showSimConnected(bool) {}
+void showRealTrafficError(bool) {}
+void resetStatusWindow() {}
+void disableParkingControls() {}
+
+void checkForNewVersion() {}
+void readDbase() {}
+void detectP3d() {}
+bool readWorldAirports() { return true; }
+void scanLiveries() {}
+void scanAddonAirports() {}
+bool createFlightPlanFolder() { return true; }
+bool removeFlightPlanFolder() { return true; }
+bool readMyParkAirports() { return true; }
+std::optional<LatLon> findAirport(const std::string&) { return std::nullopt; }
+void setDestination(const std::string&, LatLon) {}
+void autoRange() {}
+void reserveMatchingLists() {}
+
+void initSimConnectQueues(int) {}
+void simClient(std::stop_token) {}
+bool simRunning() { return false; }
+bool userOnGroundKnown() { return false; }
+bool userOnGround() { return false; }
+bool requestUserOnGroundEverySecond() { return true; }
+LatLon requestUserPosition() { return userAircraftPosition(); }
+LatLon userAircraftPosition() {
+    std::lock_guard lock(g_userMutex);
+    return g_userPosition;
+}
+void requestUserTitleAndModel() {}
+int countSimConnectError() { return 0; }
+bool takeNewSecond() { return false; }
+bool newSecondPending() { return false; }
+void emptyPositionBuffers() {}
+void handOverRemovals() {}
+void resetSimLinkState() {
+    std::lock_guard lock(g_userMutex);
+    g_userPosition = {};
+}
+
+void startRealTrafficServer(const std::string&) {}
+void connectRealTraffic() {}
+bool realTrafficConnected() { return false; }
+bool rtProfessional() { return g_professional; }
+void setRtProfessional(bool professional) { g_professional = professional; }
+std::int64_t simTimeUtc() { return 0; }
+void sendSimTime(std::int64_t) {}
+void sendUserPosition() {}
+void closeRealTraffic() {}
+
+// The least of the traffic step: the simulator's events and the feed's records
+// are taken (and dropped, as nothing creates aircraft from them yet), the user
+// position goes to RealTraffic every 100 ticks, and the tick count advances.
+void trafficTick() {
+    drainSimEvents();
+    {
+        std::lock_guard lock(g_trafficQueueMutex);
+        for (int i = 0; i < 2 && !g_trafficQueue.empty(); ++i) g_trafficQueue.pop_front();
+    }
+    const int tick = g_tickCounter;
+    if (tick % 100 == 0) {
+        sendUserPosition();
+        requestUserPosition();
+    }
+    g_tickCounter = tick + 1;
+}
+
+void drainSimEvents() {
+    std::lock_guard lock(g_simEventMutex);
+    g_simEvents.clear();
+}
+
+bool dropLiveCreationRequest(const std::string&) { return false; }
+
+void removeAircraft(ParkedAircraft& aircraft) {
+    if (aircraft.simStatus == notCreated) {
+        aircraft.eraseNow = true;
+        return;
+    }
+    aircraft.simStatus = removing;
+    if (aircraft.objectId != 0) g_removalQueue.push_back(aircraft.objectId);
+}
+
+void removeAllParkedStatic() {
+    for (ParkedAircraft& aircraft : g_parkedAircraft) {
+        if (aircraft.simStatus == inSim)
+            removeAircraft(aircraft);
+        else if (aircraft.simStatus == createRequested)
+            aircraft.removeWhenCreated = true;
+    }
+}
+
+void compareNewLiveWithStatics() {}
+void avoidCollisionUserGnd() {}
+void avoidCollisionUserAir() {}
+void avoidLiveParkedCollisions() {}
+void removeParkedDuplicates() {}
+void emptyGhostCallsigns() {}
+
+void resetTraffic() {
+    gf_setParkAirportFilter({});
+    {
+        std::lock_guard lock(g_simEventMutex);
+        g_simEvents.clear();
+    }
+    g_removalQueue.clear();
+    g_parkedAircraft.clear();
+    {
+        std::lock_guard lock(g_trafficQueueMutex);
+        g_trafficQueue.clear();
+    }
+    g_liveAircraft.clear();
+}
+
+void handleParkAirport(bool) {}
+std::string reservedStandName() { return {}; }
+void removeAircraftAtReservedStand() {}
+bool rereadParkAirports(std::string&) { return false; }
+bool staticRenewalBusy() { return false; }
+bool parkAirportWithStands() { return false; }
+void parkingAdjustments() {}
+void closeParkAirport() {}
+
+void flushUnmatched() {}
+void logNoMatchList() {}
+void logMatchingSummary() {}
+void emptyMatchingCache() {}
+
+} // namespace pending

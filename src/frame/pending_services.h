@@ -1,0 +1,100 @@
+#pragma once
+// The frame's calls into units that are not written yet. Each does nothing (or
+// the least that keeps a traffic run going) until its unit exists; the frame's
+// service table (services.cpp) then calls that unit instead.
+#include <cstdint>
+#include <optional>
+#include <stop_token>
+#include <string>
+
+#include "foundation/geometry.h"
+
+struct ParkedAircraft;
+
+namespace pending {
+
+// status window
+void updateStatusCounts();
+void showNextRenewalMinutes(int minutes);
+void showAirportFileCounts(int simaddon, int thirdparty);
+void showSimConnected(bool connected);
+void showRealTrafficError(bool error);
+void resetStatusWindow();
+void disableParkingControls();
+
+// start-up: data base, version check, simulator detection, airports, liveries
+void checkForNewVersion();
+void readDbase();
+void detectP3d();
+bool readWorldAirports();
+void scanLiveries();
+void scanAddonAirports();
+bool createFlightPlanFolder();
+bool removeFlightPlanFolder();
+bool readMyParkAirports();
+std::optional<LatLon> findAirport(const std::string& code);
+void setDestination(const std::string& code, LatLon position);
+void autoRange();
+void reserveMatchingLists();
+
+// simulator link
+void initSimConnectQueues(int simulatorVersion);
+void simClient(std::stop_token stop);
+bool simRunning();
+bool userOnGroundKnown();
+bool userOnGround();
+bool requestUserOnGroundEverySecond();
+LatLon requestUserPosition();
+LatLon userAircraftPosition();
+void requestUserTitleAndModel();
+int countSimConnectError();
+bool takeNewSecond();
+bool newSecondPending();
+void emptyPositionBuffers();
+void handOverRemovals();
+void resetSimLinkState();
+
+// RealTraffic's TCP connection
+void startRealTrafficServer(const std::string& port);
+void connectRealTraffic();
+bool realTrafficConnected();
+bool rtProfessional();
+void setRtProfessional(bool professional);
+std::int64_t simTimeUtc();
+void sendSimTime(std::int64_t seconds);
+void sendUserPosition();
+void closeRealTraffic();
+
+// the traffic step and the aircraft tables
+void trafficTick();
+void drainSimEvents();
+bool dropLiveCreationRequest(const std::string& callsign);
+// An aircraft's object leaves the simulator: status "removing", its object id
+// queued for removal; one not yet requested is only marked to be erased.
+void removeAircraft(ParkedAircraft& aircraft);
+void removeAllParkedStatic();
+void compareNewLiveWithStatics();
+void avoidCollisionUserGnd();
+void avoidCollisionUserAir();
+void avoidLiveParkedCollisions();
+void removeParkedDuplicates();
+void emptyGhostCallsigns();
+void resetTraffic();
+
+// park airports and static parking
+void handleParkAirport(bool atStart);
+std::string reservedStandName();
+void removeAircraftAtReservedStand();
+bool rereadParkAirports(std::string& message);
+bool staticRenewalBusy();
+bool parkAirportWithStands();
+void parkingAdjustments();
+void closeParkAirport();
+
+// livery matching
+void flushUnmatched();
+void logNoMatchList();
+void logMatchingSummary();
+void emptyMatchingCache();
+
+} // namespace pending
