@@ -7,6 +7,7 @@
 #include "foundation/options.h"
 #include "foundation/parameter_file.h"
 #include "platform/registry.h"
+#include "ui/messages.h"
 
 const InstalledFlag g_p3dV5Installed{5};
 const InstalledFlag g_p3dV6Installed{6};
@@ -19,12 +20,6 @@ void lf_clearAllInstallPath()
 {
     ALL_INSTALL_PATH.setValue("");
     gf_writeOptionBox(ALL_INSTALL_PATH);
-}
-
-void lf_showMessage(const std::string& text)
-{
-    // TODO(ui): show on the status window's message line as well.
-    gf_log(text);
 }
 
 }  // namespace
@@ -70,7 +65,7 @@ void lf_detectP3d(bool v5Installed, bool v6Installed)
         SIM_INSTALL_PATH.setAndSave(setupPath.string());
         return;
     }
-    lf_showMessage("P3D not detected?");
+    gf_showMessage("P3D not detected?", true);
     for (const auto* folder : gf_liveryFolderOptions()) {
         if (!folder->getValue().empty()) {
             return;

@@ -8,6 +8,7 @@
 
 #include "foundation/log.h"
 #include "foundation/utf.h"
+#include "ui/messages.h"
 
 namespace {
 
@@ -43,11 +44,7 @@ bool lf_writeLines(const Container& lines, const std::filesystem::path& path)
     return !out.stream.fail();
 }
 
-void lf_reportConversionError(const std::string& text)
-{
-    // TODO(ui): also show the text on the status window's message line.
-    gf_log(text);
-}
+void lf_reportConversionError(const std::string& text) { gf_showMessage(text, true); }
 
 }  // namespace
 
