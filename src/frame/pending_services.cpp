@@ -1,6 +1,8 @@
 #include "frame/pending_services.h"
 
 #include "simlink/sim_events.h"
+#include "simlink/sim_link_state.h"
+#include "traffic/rt_server.h"
 #include "traffic/aircraft_records.h"
 #include "traffic/traffic_filter.h"
 #include "traffic/traffic_queue.h"
@@ -10,23 +12,10 @@
 
 namespace pending {
 
-namespace {
-std::atomic<bool> g_professional{false};
-std::mutex g_userMutex;
-LatLon g_userPosition;
-} // namespace
-
-void updateStatusCounts() {}
-void showNextRenewalMinutes(int) {}
-void showAirportFileCounts(int, int) {}
-void showSimConnected(bool) {}
-void showRealTrafficError(bool) {}
-void resetStatusWindow() {}
 void disableParkingControls() {}
 
 void checkForNewVersion() {}
 void readDbase() {}
-void detectP3d() {}
 bool readWorldAirports() { return true; }
 void scanLiveries() {}
 void scanAddonAirports() {}
@@ -37,38 +26,6 @@ std::optional<LatLon> findAirport(const std::string&) { return std::nullopt; }
 void setDestination(const std::string&, LatLon) {}
 void autoRange() {}
 void reserveMatchingLists() {}
-
-void initSimConnectQueues(int) {}
-void simClient(std::stop_token) {}
-bool simRunning() { return false; }
-bool userOnGroundKnown() { return false; }
-bool userOnGround() { return false; }
-bool requestUserOnGroundEverySecond() { return true; }
-LatLon requestUserPosition() { return userAircraftPosition(); }
-LatLon userAircraftPosition() {
-    std::lock_guard lock(g_userMutex);
-    return g_userPosition;
-}
-void requestUserTitleAndModel() {}
-int countSimConnectError() { return 0; }
-bool takeNewSecond() { return false; }
-bool newSecondPending() { return false; }
-void emptyPositionBuffers() {}
-void handOverRemovals() {}
-void resetSimLinkState() {
-    std::lock_guard lock(g_userMutex);
-    g_userPosition = {};
-}
-
-void startRealTrafficServer(const std::string&) {}
-void connectRealTraffic() {}
-bool realTrafficConnected() { return false; }
-bool rtProfessional() { return g_professional; }
-void setRtProfessional(bool professional) { g_professional = professional; }
-std::int64_t simTimeUtc() { return 0; }
-void sendSimTime(std::int64_t) {}
-void sendUserPosition() {}
-void closeRealTraffic() {}
 
 // The least of the traffic step: the simulator's events and the feed's records
 // are taken (and dropped, as nothing creates aircraft from them yet), the user
@@ -81,8 +38,8 @@ void trafficTick() {
     }
     const int tick = g_tickCounter;
     if (tick % 100 == 0) {
-        sendUserPosition();
-        requestUserPosition();
+        gf_sendUserPosition();
+        g_userAircraft = gf_requestUserPosition();
     }
     g_tickCounter = tick + 1;
 }

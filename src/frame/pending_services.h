@@ -4,7 +4,6 @@
 // service table (services.cpp) then calls that unit instead.
 #include <cstdint>
 #include <optional>
-#include <stop_token>
 #include <string>
 
 #include "foundation/geometry.h"
@@ -14,18 +13,11 @@ struct ParkedAircraft;
 namespace pending {
 
 // status window
-void updateStatusCounts();
-void showNextRenewalMinutes(int minutes);
-void showAirportFileCounts(int simaddon, int thirdparty);
-void showSimConnected(bool connected);
-void showRealTrafficError(bool error);
-void resetStatusWindow();
 void disableParkingControls();
 
 // start-up: data base, version check, simulator detection, airports, liveries
 void checkForNewVersion();
 void readDbase();
-void detectP3d();
 bool readWorldAirports();
 void scanLiveries();
 void scanAddonAirports();
@@ -36,34 +28,6 @@ std::optional<LatLon> findAirport(const std::string& code);
 void setDestination(const std::string& code, LatLon position);
 void autoRange();
 void reserveMatchingLists();
-
-// simulator link
-void initSimConnectQueues(int simulatorVersion);
-void simClient(std::stop_token stop);
-bool simRunning();
-bool userOnGroundKnown();
-bool userOnGround();
-bool requestUserOnGroundEverySecond();
-LatLon requestUserPosition();
-LatLon userAircraftPosition();
-void requestUserTitleAndModel();
-int countSimConnectError();
-bool takeNewSecond();
-bool newSecondPending();
-void emptyPositionBuffers();
-void handOverRemovals();
-void resetSimLinkState();
-
-// RealTraffic's TCP connection
-void startRealTrafficServer(const std::string& port);
-void connectRealTraffic();
-bool realTrafficConnected();
-bool rtProfessional();
-void setRtProfessional(bool professional);
-std::int64_t simTimeUtc();
-void sendSimTime(std::int64_t seconds);
-void sendUserPosition();
-void closeRealTraffic();
 
 // the traffic step and the aircraft tables
 void trafficTick();

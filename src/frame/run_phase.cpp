@@ -2,7 +2,6 @@
 
 #include "foundation/log.h"
 #include "foundation/options.h"
-#include "frame/entry.h"
 #include "frame/exit.h"
 #include "frame/main_loop.h"
 #include "frame/services.h"
@@ -45,8 +44,8 @@ void lf_runSteps() {
     sv.reserveTrafficContainers();
     sv.reserveMatchingLists();
     sv.initSimConnectQueues(P3D_VERSION.value);
-    // A link thread of the previous run still held here is stopped and joined first.
-    g_simClientThread = std::jthread([body = sv.simClient](std::stop_token stop) { body(stop); });
+    // A link thread of the previous run still held is stopped and joined first.
+    sv.startSimClient();
     if (!lf_waitForSimulator()) return;
 
     if (g_realTrafficOnThisPc && !AEROWINX.value)

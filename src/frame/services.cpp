@@ -5,17 +5,24 @@
 #include "foundation/parameter_file.h"
 #include "foundation/week_time.h"
 #include "foundation/workers.h"
-#include "frame/entry.h"
+#include "foundation/folder_files.h"
+#include "foundation/sim_detect.h"
 #include "frame/pending_services.h"
+#include "platform/simconnect.h"
 #include "platform/window_shell.h"
 #include "simlink/sim_events.h"
+#include "simlink/sim_ids.h"
+#include "simlink/sim_link_state.h"
+#include "simlink/sim_queues.h"
 #include "traffic/aircraft_records.h"
 #include "traffic/reader_status.h"
 #include "traffic/readers.h"
+#include "traffic/rt_server.h"
 #include "traffic/traffic_filter.h"
 #include "traffic/traffic_queue.h"
 #include "ui/main_window.h"
 #include "ui/messages.h"
+#include "ui/status_counts.h"
 
 #include <thread>
 
@@ -73,8 +80,49 @@ void lf_stopSimClient() {
     if (g_simClientThread.joinable()) g_simClientThread.request_stop();
 }
 
-void lf_joinSimClient() {
-    if (g_simClientThread.joinable()) g_simClientThread.join();
+// The user aircraft's data once a second (request 108, definition 409).
+bool lf_requestUserOnGroundEverySecond() {
+    std::lock_guard lock(g_simConnectMutex);
+    return SUCCEEDED(SimConnect_RequestDataOnSimObject(g_hSimConnect, kReqUserOnGround, kDefUserOnGround,
+                                                       SIMCONNECT_OBJECT_ID_USER, SIMCONNECT_PERIOD_SECOND));
+}
+
+LatLon lf_userPosition() { return {g_userAircraft.lat, g_userAircraft.lon}; }
+
+LatLon lf_requestUserPosition() {
+    g_userAircraft = gf_requestUserPosition();
+    return lf_userPosition();
+}
+
+bool lf_takeNewSecond() {
+    bool expected = true;
+    return g_newSecond.compare_exchange_strong(expected, false);
+}
+
+// No positions are sent while the flight does not run.
+void lf_emptyPositionBuffers() {
+    std::lock_guard lock(g_simConnectMutex);
+    g_positionBack->clear();
+    g_positionFront->clear();
+}
+
+// The removal queue to the simulator link, one lock per id; the link removes the
+// objects at its next frames.
+void lf_handOverRemovals() {
+    while (!g_removalQueue.empty()) {
+        const std::uint32_t id = g_removalQueue.front();
+        g_removalQueue.pop_front();
+        std::lock_guard lock(g_simConnectMutex);
+        g_simRemoveQueue.push_back(id);
+    }
+}
+
+void lf_resetSimLinkState() {
+    gf_resetSimConnectState();
+    gf_clearSimConnectQueues();
+    g_simRunning = false;
+    g_hSimConnect = nullptr;
+    g_p3dVersion = P3D_VERSION.value;
 }
 
 FrameServices lf_programServices() {
@@ -86,28 +134,29 @@ FrameServices lf_programServices() {
     s.clearErrorText = lf_clearErrorText;
     s.repaintStatusArea = [] { lf_invalidate(kStatusArea); };
     s.repaintOptionsArea = [] { lf_invalidate(kOptionsArea); };
-    s.updateStatusCounts = pending::updateStatusCounts;
+    s.updateStatusCounts = [] { gf_updateStatusCounts(); };
     s.showNextRenewalMinutes = [](int minutes) {
-        pending::showNextRenewalMinutes(minutes);
+        g_mainWindow.renewalCountdown = minutes;
         lf_invalidate(kOptionsArea);
     };
     s.showAirportFileCounts = [](int simaddon, int thirdparty) {
-        pending::showAirportFileCounts(simaddon, thirdparty);
+        g_mainWindow.simaddonCount = simaddon;
+        g_mainWindow.thirdpartyCount = thirdparty;
         lf_invalidate(kStatusArea);
     };
     s.showSimConnected = [](bool connected) {
-        pending::showSimConnected(connected);
+        g_mainWindow.simConnected = connected;
         lf_invalidate(kStatusArea);
     };
     s.showRealTrafficConnected = [](bool connected) {
         g_rtConnectedShown = connected;
-        gf_invalidateStatusBand();
-    };
-    s.showRealTrafficError = [](bool error) {
-        pending::showRealTrafficError(error);
         lf_invalidate(kStatusArea);
     };
-    s.resetStatusWindow = pending::resetStatusWindow;
+    s.showRealTrafficError = [](bool error) {
+        g_mainWindow.rtNotUsed = error;
+        lf_invalidate(kStatusArea);
+    };
+    s.resetStatusWindow = [] { gf_resetStatusWindow(); };
     s.advanceMessageClock = lf_advanceMessageClock;
     s.disableParkingControls = pending::disableParkingControls;
     s.setTopmost = [](bool topmost) { shell::gf_shell().setTopmost(topmost); };
@@ -119,7 +168,7 @@ FrameServices lf_programServices() {
     s.loadParameters = [] { gf_loadParameters(); };
     s.checkForNewVersion = pending::checkForNewVersion;
     s.readDbase = pending::readDbase;
-    s.detectP3d = pending::detectP3d;
+    s.detectP3d = [] { lf_detectP3d(); };
     s.readWorldAirports = pending::readWorldAirports;
     s.scanLiveries = pending::scanLiveries;
     s.scanAddonAirports = pending::scanAddonAirports;
@@ -129,6 +178,7 @@ FrameServices lf_programServices() {
     s.findAirport = pending::findAirport;
     s.setDestination = pending::setDestination;
     s.autoRange = pending::autoRange;
+    s.countFilesInFolder = [](const std::filesystem::path& folder) { return gf_countFilesInFolder(folder); };
     s.setWorkerLimit = [](int limit) {
         g_workerLimit = limit;
         g_runningWorkers = 0;
@@ -137,24 +187,24 @@ FrameServices lf_programServices() {
     // run phase
     s.reserveTrafficContainers = [] { gf_reserveAircraftVectors(); };
     s.reserveMatchingLists = pending::reserveMatchingLists;
-    s.initSimConnectQueues = pending::initSimConnectQueues;
-    s.simClient = pending::simClient;
-    s.simRunning = pending::simRunning;
-    s.userOnGroundKnown = pending::userOnGroundKnown;
-    s.userOnGround = pending::userOnGround;
-    s.requestUserOnGroundEverySecond = pending::requestUserOnGroundEverySecond;
-    s.requestUserPosition = pending::requestUserPosition;
-    s.requestUserTitleAndModel = pending::requestUserTitleAndModel;
-    s.countSimConnectError = pending::countSimConnectError;
-    s.startRealTrafficServer = pending::startRealTrafficServer;
-    s.connectRealTraffic = pending::connectRealTraffic;
-    s.realTrafficConnected = pending::realTrafficConnected;
-    s.rtProfessional = pending::rtProfessional;
-    s.setRtProfessional = pending::setRtProfessional;
-    s.simTimeUtc = pending::simTimeUtc;
-    s.sendSimTime = pending::sendSimTime;
-    s.sendUserPosition = pending::sendUserPosition;
-    s.closeRealTraffic = pending::closeRealTraffic;
+    s.initSimConnectQueues = [](int version) { gf_initSimConnectQueues(version); };
+    s.startSimClient = [] { gf_startSimClient(); };
+    s.simRunning = [] { return g_simRunning.load(); };
+    s.userOnGroundKnown = [] { return g_userOnGroundKnown.load(); };
+    s.userOnGround = [] { return g_userOnGround.load(); };
+    s.requestUserOnGroundEverySecond = lf_requestUserOnGroundEverySecond;
+    s.requestUserPosition = lf_requestUserPosition;
+    s.requestUserTitleAndModel = [] { gf_requestUserTitleAndModel(); };
+    s.countSimConnectError = [] { return gf_countSimConnectError(); };
+    s.startRealTrafficServer = [](const std::string& port) { gf_startRealTrafficServer(port); };
+    s.connectRealTraffic = [] { gf_connectRealTraffic(); };
+    s.realTrafficConnected = [] { return g_rtClientConnected.load(); };
+    s.rtProfessional = [] { return g_rtProfessional.load(); };
+    s.setRtProfessional = [](bool professional) { g_rtProfessional = professional; };
+    s.simTimeUtc = [] { return g_simTimeUtc.load(); };
+    s.sendSimTime = [](std::int64_t seconds) { gf_sendSimTime(seconds); };
+    s.sendUserPosition = [] { gf_sendUserPosition(); };
+    s.closeRealTraffic = [] { gf_closeRealTraffic(); };
     s.runWeatherReader = [](std::uint16_t port) { gf_runWeatherReader(port); };
     s.runTrafficReader = [](std::uint16_t port) { gf_runTrafficReader(port); };
     s.stopReaders = [] { gf_stopReaders(); };
@@ -167,9 +217,9 @@ FrameServices lf_programServices() {
     // main loop
     s.trafficTick = pending::trafficTick;
     s.drainSimEvents = pending::drainSimEvents;
-    s.takeNewSecond = pending::takeNewSecond;
-    s.newSecondPending = pending::newSecondPending;
-    s.emptyPositionBuffers = pending::emptyPositionBuffers;
+    s.takeNewSecond = lf_takeNewSecond;
+    s.newSecondPending = [] { return g_newSecond.load(); };
+    s.emptyPositionBuffers = lf_emptyPositionBuffers;
     s.handleParkAirport = pending::handleParkAirport;
     s.refreshReaderIndicators = [] { gf_refreshReaderIndicators(); };
     s.reservedStandName = pending::reservedStandName;
@@ -193,18 +243,18 @@ FrameServices lf_programServices() {
     s.removeBlockedCallsign = lf_removeBlockedCallsign;
     s.parkedAircraftPresent = [] { return !g_parkedAircraft.empty(); };
     s.removeParkedDuplicates = pending::removeParkedDuplicates;
-    s.userAircraftPosition = pending::userAircraftPosition;
+    s.userAircraftPosition = lf_userPosition;
     s.weekTime = [] { return gf_weekTime().packed(); };
     s.utcNowHms = [] { return gf_utcNowHms(); };
 
     // exit and restart
     s.removeProgramAircraft = lf_removeProgramAircraft;
-    s.handOverRemovals = pending::handOverRemovals;
+    s.handOverRemovals = lf_handOverRemovals;
     s.stopSimClient = lf_stopSimClient;
-    s.joinSimClient = lf_joinSimClient;
+    s.joinSimClient = [] { gf_stopSimClient(); };
     s.closeParkAirport = pending::closeParkAirport;
     s.emptyGhostCallsigns = pending::emptyGhostCallsigns;
-    s.resetSimLinkState = pending::resetSimLinkState;
+    s.resetSimLinkState = lf_resetSimLinkState;
     s.resetTraffic = pending::resetTraffic;
     s.postStart = [] { shell::gf_shell().postAppMessage(shell::WM_APP_START); };
     s.postExit = [] { shell::gf_shell().postAppMessage(shell::WM_APP_EXIT); };

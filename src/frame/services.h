@@ -7,9 +7,9 @@
 // Entries whose unit is not written yet do nothing (see services.cpp).
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
-#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -49,13 +49,14 @@ struct FrameServices {
     std::function<std::optional<LatLon>(const std::string& code)> findAirport;
     std::function<void(const std::string& code, LatLon position)> setDestination;
     std::function<void()> autoRange;
+    std::function<int(const std::filesystem::path& folder)> countFilesInFolder;
     std::function<void(int limit)> setWorkerLimit;  // the scan throttle: limit, running count 0
 
     // ---- run phase ----
     std::function<void()> reserveTrafficContainers;
     std::function<void()> reserveMatchingLists;
     std::function<void(int simulatorVersion)> initSimConnectQueues;
-    std::function<void(std::stop_token)> simClient;       // the simulator link thread body
+    std::function<void()> startSimClient;  // the simulator link thread (a previous one stopped first)
     std::function<bool()> simRunning;
     std::function<bool()> userOnGroundKnown;
     std::function<bool()> userOnGround;

@@ -7,6 +7,7 @@
 #include "frame/main_loop.h"
 #include "frame/run_phase.h"
 #include "frame/services.h"
+#include "foundation/workers.h"
 #include "platform/folders.h"
 
 #include <fmt/format.h>
@@ -53,14 +54,6 @@ void lf_createFolder(const fs::path& path) {
     if (ec) throw fs::filesystem_error("create_directory", path, ec);
 }
 
-int lf_countFilesInFolder(const fs::path& folder) {
-    std::error_code ec;
-    int count = 0;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file(ec)) ++count;
-    return count;
-}
-
 void lf_enableControls() {
     CUSTOM_MAX_PARK.enable(true);
     parking_percentage.value = 30;
@@ -91,7 +84,7 @@ void lf_startUp() {
         throw vtl::UserErrorException(41, fmt::format("{} must be run from the {} folder!", kProductName, kProductName));
     lf_initialise();
     lf_setStockAirportsPath();
-    sv.setWorkerLimit(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+    sv.setWorkerLimit(gf_hardwareThreads());
 
     if (!fs::exists(lf_status(g_liveriesScannedPath, "exists")) && !SCAN_LIVERIES.value) {
         sv.showMessage(fmt::format("File {} is gone, rescan liveries", g_liveriesScannedPath.string()), true);
@@ -108,8 +101,8 @@ void lf_startUp() {
         sv.showAirportFileCounts(0, 0);
         sv.scanAddonAirports();
     }
-    sv.showAirportFileCounts(lf_countFilesInFolder(airports / "my_ORBX"),
-                             lf_countFilesInFolder(airports / "my_thirdparty"));
+    sv.showAirportFileCounts(sv.countFilesInFolder(airports / "my_ORBX"),
+                             sv.countFilesInFolder(airports / "my_thirdparty"));
     if (lf_exitPending()) {
         gf_requestExit(EXIT_USER_CLOSED_SIM, 1);
         return;

@@ -68,7 +68,7 @@ void gf_useRecordingServices(CallRecorder& rec, VirtualClock& clock) {
     s.reserveTrafficContainers = v("reserveTrafficContainers");
     s.reserveMatchingLists = v("reserveMatchingLists");
     s.initSimConnectQueues = [&rec](int version) { rec.add(fmt::format("initSimConnectQueues({})", version)); };
-    s.simClient = [&rec](std::stop_token) { rec.add("simClient"); };
+    s.startSimClient = v("startSimClient");
     s.simRunning = [] { return true; };
     s.userOnGroundKnown = [] { return true; };
     s.userOnGround = [] { return true; };
