@@ -1,0 +1,250 @@
+// The client layer over its real connection to the stand-in: open, packet
+// ids, message delivery, a vanished or broken peer, calls on bad handles, and
+// two threads using one connection.
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <thread>
+
+#include "platform/sim_wire.h"
+#include "sim_test_connection.h"
+#include "support/log_capture.h"
+
+namespace {
+
+// A port on which nothing listens.
+std::uint16_t lf_deadPort()
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+TEST(SimConnectClient, OpenFailsQuicklyWithoutSimulator)
+{
+    TempDir dir;
+    ScopedCurrentDir cwd(dir.path());
+    std::ofstream(dir.path() / "SimConnect.cfg") << "Port=" << lf_deadPort() << "\n";
+    HANDLE h = nullptr;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(SimConnect_Open(&h, "Vantrell_P3D", nullptr, 0, nullptr, 0), E_FAIL);
+    EXPECT_EQ(h, nullptr);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+}
+
+TEST(SimConnectClient, OpenAnswerCarriesNameAndVersion)
+{
+    vsim::Options o = testSimOptions();
+    o.appName = "Lockheed Martin\xC2\xAE Prepar3D\xC2\xAE v6";
+    o.versionMajor = 6, o.versionMinor = 1, o.buildMajor = 30, o.buildMinor = 7;
+    vsim::Simulator sim(o);
+    sim.start();
+    SimTestConnection c(sim);
+    const ReceivedMessage* m = c.waitForKind(SIMCONNECT_RECV_ID_OPEN);
+    ASSERT_NE(m, nullptr);
+    const auto& open = m->as<SIMCONNECT_RECV_OPEN>();
+    EXPECT_STREQ(open.szApplicationName, o.appName.c_str());
+    EXPECT_EQ(open.dwApplicationVersionMajor, 6u);
+    EXPECT_EQ(open.dwApplicationVersionMinor, 1u);
+    EXPECT_EQ(open.dwApplicationBuildMajor, 30u);
+    EXPECT_EQ(open.dwApplicationBuildMinor, 7u);
+    EXPECT_TRUE(sim.waitForOpenClient(std::chrono::seconds(5)));
+    ASSERT_FALSE(sim.calls().empty());
+    EXPECT_EQ(sim.calls()[0].text, "Open \"Vantrell_P3D\" 0");
+}
+
+TEST(SimConnectClient, PacketIdsAreTheSendIdsTheSimulatorSees)
+{
+    vsim::Simulator sim(testSimOptions());
+    sim.start();
+    SimTestConnection c(sim);
+    EXPECT_EQ(c.lastPacketId(), 1u);  // the open
+    ASSERT_EQ(SimConnect_SubscribeToSystemEvent(c.h, 201, "Sim"), S_OK);
+    ASSERT_EQ(SimConnect_AICreateNonATCAircraft(c.h, "No Such Title", "DLH1", {}, 104), S_OK);
+    DWORD createId = c.lastPacketId();
+    EXPECT_EQ(createId, 3u);
+    const ReceivedMessage* m = c.waitForKind(SIMCONNECT_RECV_ID_EXCEPTION);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->as<SIMCONNECT_RECV_EXCEPTION>().dwException, SIMCONNECT_EXCEPTION_CREATE_OBJECT_FAILED);
+    EXPECT_EQ(m->as<SIMCONNECT_RECV_EXCEPTION>().dwSendID, createId);
+    auto calls = sim.calls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[2].sendId, createId);
+}
+
+TEST(SimConnectClient, QuitIsDeliveredOnceThenCallsFail)
+{
+    vsim::Simulator sim(testSimOptions());
+    sim.start();
+    SimTestConnection c(sim);
+    ASSERT_NE(c.waitForKind(SIMCONNECT_RECV_ID_OPEN), nullptr);
+    sim.quit();
+    ASSERT_NE(c.waitForKind(SIMCONNECT_RECV_ID_QUIT), nullptr);
+    EXPECT_TRUE(c.pumpUntil([&] { return c.pump() == E_FAIL; }));
+    EXPECT_EQ(c.count(SIMCONNECT_RECV_ID_QUIT), 1u);
+    EXPECT_TRUE(waitFor([&] { return SimConnect_RequestDataOnSimObject(c.h, 1, 1, 0, SIMCONNECT_PERIOD_ONCE) == E_FAIL; }));
+    // The simulator is gone: a new open fails, the old handle still closes.
+    HANDLE again = nullptr;
+    EXPECT_EQ(SimConnect_Open(&again, "Vantrell_P3D", nullptr, 0, nullptr, 0), E_FAIL);
+    EXPECT_EQ(SimConnect_Close(c.h), S_OK);
+    EXPECT_EQ(SimConnect_Close(c.h), E_FAIL);
+    c.h = nullptr;
+}
+
+TEST(SimConnectClient, VanishedPeerGivesOneQuit)
+{
+    vsim::Simulator sim(testSimOptions());
+    sim.start();
+    SimTestConnection c(sim);
+    ASSERT_NE(c.waitForKind(SIMCONNECT_RECV_ID_OPEN), nullptr);
+    sim.dropClients();
+    ASSERT_NE(c.waitForKind(SIMCONNECT_RECV_ID_QUIT), nullptr);
+    EXPECT_EQ(c.pump(), E_FAIL);
+    EXPECT_EQ(c.count(SIMCONNECT_RECV_ID_QUIT), 1u);
+    EXPECT_EQ(SimConnect_TransmitClientEvent(c.h, 100, 208, 1, 301, 0), E_FAIL);
+}
+
+TEST(SimConnectClient, StoppedSimulatorMidSessionNeverHangs)
+{
+    auto sim = std::make_unique<vsim::Simulator>(testSimOptions());
+    sim->start();
+    SimTestConnection c(*sim);
+    ASSERT_NE(c.waitForKind(SIMCONNECT_RECV_ID_OPEN), nullptr);
+    sim.reset();  // the process of the simulator ends
+    ASSERT_NE(c.waitForKind(SIMCONNECT_RECV_ID_QUIT), nullptr);
+    EXPECT_TRUE(waitFor([&] { return FAILED(SimConnect_SetDataOnSimObject(c.h, 402, 100, 0, 0, 0, nullptr)); }));
+}
+
+TEST(SimConnectClient, CallsOnBadHandlesFail)
+{
+    HANDLE none = nullptr;
+    HANDLE stale = reinterpret_cast<HANDLE>(std::uintptr_t{987654});
+    for (HANDLE h : {none, stale}) {
+        DWORD id = 0;
+        EXPECT_TRUE(FAILED(SimConnect_CallDispatch(h, [](SIMCONNECT_RECV*, DWORD, void*) {}, nullptr)));
+        EXPECT_TRUE(FAILED(SimConnect_GetLastSentPacketID(h, &id)));
+        EXPECT_TRUE(FAILED(SimConnect_AddToDataDefinition(h, 1, "Plane Latitude", "degree")));
+        EXPECT_TRUE(FAILED(SimConnect_AIRemoveObject(h, 100, 105)));
+        EXPECT_TRUE(FAILED(SimConnect_Close(h)));
+    }
+    vsim::Simulator sim(testSimOptions());
+    sim.start();
+    SimTestConnection c(sim);
+    std::string longName(SIMCONNECT_MAX_NAME, 'x');
+    EXPECT_EQ(SimConnect_AICreateNonATCAircraft(c.h, longName.c_str(), "X", {}, 104), E_INVALIDARG);
+    EXPECT_EQ(SimConnect_AddToDataDefinition(c.h, 1, nullptr, "degree"), E_INVALIDARG);
+    std::vector<std::uint8_t> huge(simwire::kMaxFrameSize);
+    EXPECT_EQ(SimConnect_SetDataOnSimObject(c.h, 402, 100, 0, 0, static_cast<DWORD>(huge.size()), huge.data()),
+              E_INVALIDARG);
+    EXPECT_EQ(SimConnect_SetDataOnSimObject(c.h, 402, 100, 0, 100000, 100000, huge.data()), E_INVALIDARG);
+    EXPECT_EQ(SimConnect_Open(nullptr, "x", nullptr, 0, nullptr, 0), E_INVALIDARG);
+}
+
+TEST(SimConnectClient, ExceptionInTheHandlerLeavesTheConnectionUsable)
+{
+    vsim::Simulator sim(testSimOptions());
+    sim.start();
+    SimTestConnection c(sim);
+    ASSERT_NE(c.waitForKind(SIMCONNECT_RECV_ID_OPEN), nullptr);
+    sim.sendException(3, 7, 0);
+    sim.sendException(19, 8, 0);
+    bool thrown = false;
+    c.onMessage = [](SIMCONNECT_RECV* p) {
+        if (p->dwID == SIMCONNECT_RECV_ID_EXCEPTION && static_cast<SIMCONNECT_RECV_EXCEPTION*>(p)->dwSendID == 7)
+            throw std::runtime_error("handler failed");
+    };
+    EXPECT_TRUE(waitFor([&] {
+        try {
+            c.pump();
+        } catch (const std::runtime_error&) {
+            thrown = true;
+        }
+        return thrown;
+    }));
+    c.onMessage = nullptr;
+    const ReceivedMessage* next = c.waitForKind(SIMCONNECT_RECV_ID_EXCEPTION, 1);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->as<SIMCONNECT_RECV_EXCEPTION>().dwSendID, 8u);
+}
+
+// Bad input from the peer: an unknown kind is handed on as a bare header, a
+// short body is logged and skipped, an oversize frame ends the connection.
+TEST(SimConnectClient, MalformedMessagesAreSkippedOrEndTheConnection)
+{
+    LogCapture log;
+    vsim::Simulator sim(testSimOptions());
+    sim.start();
+    SimTestConnection c(sim);
+    ASSERT_NE(c.waitForKind(SIMCONNECT_RECV_ID_OPEN), nullptr);
+    sim.sendRaw(77, {1, 2, 3});
+    sim.sendRaw(SIMCONNECT_RECV_ID_EXCEPTION, {22, 0, 0, 0, 5});                // truncated
+    sim.sendRaw(SIMCONNECT_RECV_ID_SIMOBJECT_DATA, {1, 0, 0, 0, 2, 0, 0, 0});   // truncated
+    std::vector<std::uint8_t> blobTooLong(7 * 4, 0);
+    blobTooLong.insert(blobTooLong.end(), {0xFF, 0xFF, 0x00, 0x00, 1, 2});      // says 65535 bytes
+    sim.sendRaw(SIMCONNECT_RECV_ID_SIMOBJECT_DATA, blobTooLong);
+    sim.sendException(23, 9, 0);
+    const ReceivedMessage* ex = c.waitForKind(SIMCONNECT_RECV_ID_EXCEPTION);
+    ASSERT_NE(ex, nullptr);
+    EXPECT_EQ(ex->as<SIMCONNECT_RECV_EXCEPTION>().dwSendID, 9u);
+    ASSERT_EQ(c.count(77), 1u);
+    EXPECT_EQ(c.count(SIMCONNECT_RECV_ID_SIMOBJECT_DATA), 0u);
+    EXPECT_EQ(c.count(SIMCONNECT_RECV_ID_EXCEPTION), 1u);
+    EXPECT_TRUE(log.contains("! SimConnect: malformed message kind 1"));
+    EXPECT_TRUE(log.contains("! SimConnect: malformed message kind 8"));
+
+    // A frame that says it is 1 GB long.
+    sim.sendRawBytes({0x00, 0x00, 0x00, 0x40, 8, 0, 0, 0, 0, 0, 0, 0});
+    ASSERT_NE(c.waitForKind(SIMCONNECT_RECV_ID_QUIT), nullptr);
+    EXPECT_TRUE(log.contains("connection dropped"));
+    EXPECT_EQ(c.pump(), E_FAIL);
+}
+
+// The program sends from its main thread while the link thread dispatches;
+// everything sent arrives and nothing is lost or interleaved.
+TEST(SimConnectClient, SendingAndDispatchingOnTwoThreads)
+{
+    vsim::Simulator sim(testSimOptions());
+    sim.addTitle("Demo");
+    sim.start();
+    SimTestConnection c(sim);
+    ASSERT_EQ(SimConnect_SubscribeToSystemEvent(c.h, 204, "Frame"), S_OK);
+    const char* names[] = {"Plane Latitude", "Plane Longitude", "Plane Pitch degrees", "Plane Bank degrees",
+                           "Plane Heading degrees true", "Plane Altitude", "Vertical Speed", "Airspeed True"};
+    for (const char* n : names) SimConnect_AddToDataDefinition(c.h, 402, n, "degree");
+    ASSERT_EQ(SimConnect_AICreateNonATCAircraft(c.h, "Demo", "T1", {50, 8, 400, 0, 0, 0, 1, 0}, 104), S_OK);
+    ASSERT_TRUE(waitFor([&] { return sim.objectByTail("T1").has_value(); }));
+    std::uint32_t obj = sim.objectByTail("T1")->id;
+
+    constexpr int kSends = 2000;
+    std::atomic<bool> done{false};
+    std::thread sender([&] {
+        double block[8] = {50, 8, 0, 0, 0, 400, 0, 0};
+        for (int i = 0; i < kSends; ++i) {
+            block[0] = 50 + i * 1e-5;
+            SimConnect_SetDataOnSimObject(c.h, 402, obj, 0, 0, sizeof block, block);
+        }
+        done = true;
+    });
+    while (!done) {
+        sim.sendFrame();
+        c.pump();
+    }
+    sender.join();
+    EXPECT_TRUE(waitFor([&] { return sim.object(obj)->positionUpdates == kSends; }));
+    EXPECT_NEAR(sim.object(obj)->lat, 50 + (kSends - 1) * 1e-5, 1e-9);
+    EXPECT_GT(c.count(SIMCONNECT_RECV_ID_EVENT_FRAME), 0u);
+    EXPECT_EQ(c.count(SIMCONNECT_RECV_ID_EXCEPTION), 0u);
+}
+
+}  // namespace
