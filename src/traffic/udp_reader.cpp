@@ -92,7 +92,8 @@ void UdpReader::receiveLoop() {
     int failures = 0;
     while (!stopRequested.load()) {
         long n = sock::receiveFrom(handle, buffer.data(), buffer.size(), nullptr);
-        if (n <= 0) {
+        if (n == 0) continue;  // an empty datagram, or the wake of a stop
+        if (n < 0) {
             if (stopRequested.load()) break;
             // A failing socket must not spin: log once, then back off a little.
             if (++failures == 1)
