@@ -151,6 +151,8 @@ public:
         : Parameter<T>(std::move(key), def), ParameterControl(id, row)
     {
     }
+    // Writes the value into the edit box (through the status window's writer).
+    void showValue() requires(!std::is_same_v<T, float>);
 };
 
 class PushButton : public ParameterBase, public ParameterControl {

@@ -80,6 +80,18 @@ void gf_setOptionBoxWriters(IntBoxWriter intWriter, StringBoxWriter stringWriter
 void gf_writeOptionBox(TextBoxParameter<int>& option) { lf_showInt(option); }
 void gf_writeOptionBox(TextBoxParameter<std::string>& option) { lf_showString(option); }
 
+template <>
+void TextBoxParameter<int>::showValue()
+{
+    lf_showInt(*this);
+}
+
+template <>
+void TextBoxParameter<std::string>::showValue()
+{
+    lf_showString(*this);
+}
+
 void gf_setAfterLoadStep(void (*step)()) { s_afterLoadStep = step; }
 
 std::string lf_parameterXPath(const std::string& key) { return "/parameters/parameter[@name='" + key + "']"; }
