@@ -98,15 +98,19 @@ const std::array<Parameter<std::string>*, 10>& gf_airportFolderOptions()
 }
 
 namespace {
+// Stand-ins until the status window hands over its own two options, so the
+// file always holds the window position.
+Parameter<int> s_fallbackWindowX{kMainWindowXKey, kMainWindowXDefault, kMainWindowPosMin, kMainWindowPosMax};
+Parameter<int> s_fallbackWindowY{kMainWindowYKey, kMainWindowYDefault, kMainWindowPosMin, kMainWindowPosMax};
 // Constant-initialised: registration may happen during static initialisation.
-std::atomic<Parameter<int>*> s_windowX{nullptr};
-std::atomic<Parameter<int>*> s_windowY{nullptr};
+std::atomic<Parameter<int>*> s_windowX{&s_fallbackWindowX};
+std::atomic<Parameter<int>*> s_windowY{&s_fallbackWindowY};
 }  // namespace
 
 void gf_registerWindowPositionOptions(Parameter<int>* x, Parameter<int>* y)
 {
-    s_windowX = x;
-    s_windowY = y;
+    s_windowX = x != nullptr ? x : &s_fallbackWindowX;
+    s_windowY = y != nullptr ? y : &s_fallbackWindowY;
 }
 
 Parameter<int>* gf_mainWindowXOption() { return s_windowX; }

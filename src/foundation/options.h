@@ -101,7 +101,7 @@ inline constexpr int kMainWindowYDefault = 20;
 inline constexpr int kMainWindowPosMin = -30000;
 inline constexpr int kMainWindowPosMax = 30000;
 // Hands the two options to the loader (called by their owner's constructor;
-// the last call counts). Until then the loader skips them.
+// the last call counts). Until then the loader uses stand-ins of its own.
 void gf_registerWindowPositionOptions(Parameter<int>* x, Parameter<int>* y);
 Parameter<int>* gf_mainWindowXOption();
 Parameter<int>* gf_mainWindowYOption();
