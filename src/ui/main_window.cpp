@@ -107,6 +107,8 @@ bool initInstance(const std::string& className)
     spec.background = window.blackBrush;
     if (!shell::gf_shell().createMainWindow(spec, *handlers)) return false;
     window.hwnd = true;
+    // The RealTraffic side asks for its part of the status panel to be repainted.
+    gf_setStatusBandRepaint([] { gf_repaint(kStatusBand); });
     return true;
 }
 
