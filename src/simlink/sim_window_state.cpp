@@ -5,13 +5,42 @@
 
 #include "simlink/sim_internal.h"
 #include "traffic/aircraft_services.h"
+#include "ui/main_window.h"
+#include "ui/status_texts.h"
+#include "ui/window_layout.h"
 
-void lf_showSimConnected(bool /*connected*/) {}
-void lf_showFlightRunning(bool /*running*/) {}
-void lf_showSimText(const std::string& /*text*/) {}
-void lf_showUserStandName(const std::string& /*name*/) {}
-void lf_showUserAircraftTitle(const std::string& /*title*/) {}
-void lf_showWingSpanKnown(bool /*known*/) {}
+void lf_showSimConnected(bool connected)
+{
+    g_mainWindow.simConnected = connected;
+    gf_repaint(kStatusBand);
+}
+
+void lf_showFlightRunning(bool running)
+{
+    g_mainWindow.flightRunning = running;
+    gf_repaint(kStatusBand);
+}
+
+void lf_showSimText(const std::string& text)
+{
+    gf_setStatusText(&MainWindow::simText, text, kStatusBand);
+}
+
+void lf_showUserStandName(const std::string& name)
+{
+    gf_setStatusText(&MainWindow::userStandName, name, kStatusBand);
+}
+
+void lf_showUserAircraftTitle(const std::string& title)
+{
+    gf_setStatusText(&MainWindow::userAircraftTitle, title, kStatusBand);
+}
+
+void lf_showWingSpanKnown(bool known)
+{
+    g_mainWindow.wingSpanKnown = known;
+    gf_repaint(kStatusBand);
+}
 
 double lf_maxHalfWingspan()
 {

@@ -1,0 +1,132 @@
+// The frame flush of the simulator link with 500 live aircraft over the real
+// connection to the simulator stand-in (in this process): each iteration is
+// one simulator frame that carries the positions of every aircraft and the
+// given number of client events, measured until the stand-in has received all
+// of it. "frames_per_second" is what the link sustains; "link_cpu_us" is the
+// CPU time of the link thread per frame (the stand-in's own work excluded).
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <pthread.h>
+#include <time.h>
+
+#include <benchmark/benchmark.h>
+
+#include "simlink/sim_ids.h"
+#include "simlink/sim_internal.h"
+#include "simlink/sim_link_state.h"
+#include "simlink/sim_queues.h"
+#include "simulator.h"
+
+namespace {
+
+constexpr int kAircraft = 500;
+
+int lf_ignoreExit(int, int)
+{
+    return 1;
+}
+
+double lf_threadCpuSeconds(std::thread::native_handle_type thread)
+{
+    clockid_t clock{};
+    if (pthread_getcpuclockid(thread, &clock) != 0) return 0.0;
+    timespec ts{};
+    clock_gettime(clock, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+bool lf_waitUntil(const std::function<bool()>& pred)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+void BM_FrameFlush500Aircraft(benchmark::State& state)
+{
+    const int eventsPerFrame = static_cast<int>(state.range(0));
+    const auto folder = std::filesystem::temp_directory_path() / "vntr_simlink_bench";
+    std::filesystem::create_directories(folder);
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+
+    vsim::Options options;
+    options.callLogLimit = 0;
+    auto sim = std::make_unique<vsim::Simulator>(options);
+    sim->start();
+    sim->writeClientConfig(folder);
+    std::vector<std::uint32_t> ids;
+    for (int i = 0; i < kAircraft; ++i)
+        ids.push_back(sim->addAircraft("Bench Aircraft", "BEN" + std::to_string(i), 50.0 + i * 0.001, 8.0, 1000.0,
+                                       90.0, false));
+
+    g_simLinkExitRequest = &lf_ignoreExit;
+    gf_resetSimConnectState();
+    gf_initSimConnectQueues(5);
+    gf_startSimClient();
+    if (!sim->waitForOpenClient() || !lf_waitUntil([&] { return sim->callCount("SetNotificationGroupPriority") > 0; })) {
+        state.SkipWithError("the link did not connect");
+        return;
+    }
+
+    const auto linkThread = g_simClientThread.native_handle();
+    const double cpuStart = lf_threadCpuSeconds(linkThread);
+    std::uint64_t positions = sim->callCount("SetDataOnSimObject");
+    std::uint64_t events = sim->callCount("TransmitClientEvent");
+    double lat = 0.0;
+    for (auto _ : state) {
+        lat += 1e-6;
+        {
+            // The main loop's side: positions into the back buffer, events
+            // queued, then the swap.
+            std::lock_guard lock(g_simConnectMutex);
+            for (int i = 0; i < kAircraft; ++i) {
+                PositionUpdate u;
+                u.position.lat = 50.0 + i * 0.001 + lat;
+                u.position.lon = 8.0;
+                u.position.altitude = 1000.0;
+                u.objectId = ids[static_cast<std::size_t>(i)];
+                g_positionBack->push_back(u);
+            }
+            for (int i = 0; i < eventsPerFrame; ++i)
+                g_clientEventQueue.push_back(
+                    ClientEvent{ids[static_cast<std::size_t>(i % kAircraft)], kTaxiLightsSet, static_cast<std::uint32_t>(i & 1)});
+            std::swap(g_positionBack, g_positionFront);
+            g_positionBack->clear();
+        }
+        positions += kAircraft;
+        events += static_cast<std::uint64_t>(eventsPerFrame);
+        sim->sendFrame(60.0f);
+        if (!lf_waitUntil([&] {
+                return sim->callCount("SetDataOnSimObject") >= positions &&
+                       sim->callCount("TransmitClientEvent") >= events;
+            })) {
+            state.SkipWithError("the frame's output did not arrive");
+            break;
+        }
+    }
+    const double cpu = lf_threadCpuSeconds(linkThread) - cpuStart;
+    state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                             benchmark::Counter::kIsRate);
+    state.counters["link_cpu_us"] =
+        benchmark::Counter(state.iterations() > 0 ? cpu * 1e6 / static_cast<double>(state.iterations()) : 0.0);
+
+    gf_stopSimClient();
+    sim->stop();
+    gf_resetSimConnectState();
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace
+
+BENCHMARK(BM_FrameFlush500Aircraft)->Arg(0)->Arg(50)->Arg(500)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
