@@ -169,18 +169,21 @@ std::shared_ptr<const RegistryData> lf_data()
     const fs::path file = gf_registryFile();
     std::error_code ec;
     const auto stamp = fs::last_write_time(file, ec);
+    const std::uintmax_t size = ec ? 0 : fs::file_size(file, ec);
     std::lock_guard lock(lf_mutex());
     static fs::path cachedFile;
     static fs::file_time_type cachedStamp;
+    static std::uintmax_t cachedSize = 0;
     static bool cachedValid = false;
     static std::shared_ptr<const RegistryData> cached;
     if (ec) {
         return std::make_shared<const RegistryData>();
     }
-    if (!cachedValid || cachedFile != file || cachedStamp != stamp) {
+    if (!cachedValid || cachedFile != file || cachedStamp != stamp || cachedSize != size) {
         cached = std::make_shared<const RegistryData>(lf_parse(lf_fileText(file)));
         cachedFile = file;
         cachedStamp = stamp;
+        cachedSize = size;
         cachedValid = true;
     }
     return cached;
