@@ -5,6 +5,7 @@
 
 #include <pugixml.hpp>
 
+#include "foundation/options.h"
 #include "foundation/parameter_file.h"
 #include "platform/window_shell.h"
 #include "traffic/reader_status.h"
@@ -12,8 +13,8 @@
 #include "ui/window_layout.h"
 
 MainWindow::MainWindow()
-    : windowX("MAIN_WINDOW_X", 400, -30000, 30000),
-      windowY("MAIN_WINDOW_Y", 20, -30000, 30000),
+    : windowX(kMainWindowXKey, kMainWindowXDefault, kMainWindowPosMin, kMainWindowPosMax),
+      windowY(kMainWindowYKey, kMainWindowYDefault, kMainWindowPosMin, kMainWindowPosMax),
       redBrush(colour::red),
       lightBlueBrush(colour::lightBlue),
       blackBrush(colour::black),
@@ -34,11 +35,14 @@ MainWindow::MainWindow()
       trafficReaderState(g_trafficReaderState),
       weatherReaderState(g_weatherReaderState)
 {
+    // The options loader reads and writes the two position options with the others.
+    gf_registerWindowPositionOptions(&windowX, &windowY);
     ready.store(true, std::memory_order_seq_cst);
 }
 
 MainWindow::~MainWindow()
 {
+    gf_registerWindowPositionOptions(nullptr, nullptr);
     hdc = nullptr;
 }
 
