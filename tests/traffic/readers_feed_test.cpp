@@ -41,7 +41,10 @@ protected:
     void startReaders() {
         weather = std::thread([] { gf_runWeatherReader(kWeatherPort); });
         traffic = std::thread([] { gf_runTrafficReader(kTrafficPort); });
-        ASSERT_TRUE(waitFor([] { return g_trafficReader.socketOpen() && g_weatherReader.socketOpen(); }));
+        ASSERT_TRUE(waitFor([] {
+            return (g_trafficReader.socketOpen() && g_weatherReader.socketOpen()) || g_readerError.load();
+        }));
+        ASSERT_FALSE(g_readerError.load()) << "ports 49004/49005 are taken by another program";
     }
     void stopReaders() {
         EXPECT_TRUE(gf_stopReaders(std::chrono::milliseconds(3000)));
