@@ -39,7 +39,8 @@ struct Connection {
     std::atomic<bool> lost{false};
 
     std::mutex sendMutex;
-    DWORD lastSentId = 0;  // guarded by sendMutex
+    DWORD lastSentId = 0;             // guarded by sendMutex
+    std::vector<std::uint8_t> batch;  // guarded by sendMutex: sent, not yet written
 
     // Receive side, used by SimConnect_CallDispatch only (under dispatchMutex).
     std::mutex dispatchMutex;
@@ -99,6 +100,23 @@ bool lf_writeAll(int fd, const std::uint8_t* p, std::size_t n)
     return true;
 }
 
+// Calls made by a dispatch handler (the frame flush sends hundreds) are
+// gathered while the handler runs and written at once when it returns; any
+// other call writes them first, so the order on the wire stays the order of
+// the packet ids.
+thread_local Connection* t_gathering = nullptr;
+constexpr std::size_t kGatherLimit = 48 * 1024;
+
+// Writes the gathered calls; under sendMutex.
+bool lf_flushLocked(Connection& c)
+{
+    if (c.batch.empty()) return true;
+    bool ok = lf_writeAll(c.fd, c.batch.data(), c.batch.size());
+    c.batch.clear();
+    if (!ok) c.drop();
+    return ok;
+}
+
 HRESULT lf_send(HANDLE h, simwire::Writer& w)
 {
     if (h == nullptr) return E_INVALIDARG;
@@ -109,13 +127,35 @@ HRESULT lf_send(HANDLE h, simwire::Writer& w)
     DWORD id = c->lastSentId + 1;
     w.setId(id);
     auto& bytes = w.finish();
-    if (!lf_writeAll(c->fd, bytes.data(), bytes.size())) {
+    if (t_gathering == c.get()) {
+        c->batch.insert(c->batch.end(), bytes.begin(), bytes.end());
+        if (c->batch.size() >= kGatherLimit && !lf_flushLocked(*c)) return E_FAIL;
+    } else if (!lf_flushLocked(*c) || !lf_writeAll(c->fd, bytes.data(), bytes.size())) {
         c->drop();
         return E_FAIL;
     }
     c->lastSentId = id;
     return S_OK;
 }
+
+// Gathers the calls of one handler run and writes them when it ends (also
+// when it throws).
+class GatherScope {
+public:
+    explicit GatherScope(Connection& c) : m_c(c), m_previous(t_gathering) { t_gathering = &c; }
+    ~GatherScope()
+    {
+        t_gathering = m_previous;
+        std::lock_guard lock(m_c.sendMutex);
+        lf_flushLocked(m_c);
+    }
+    GatherScope(const GatherScope&) = delete;
+    GatherScope& operator=(const GatherScope&) = delete;
+
+private:
+    Connection& m_c;
+    Connection* m_previous;
+};
 
 simwire::Writer lf_op(simwire::Op op)
 {
@@ -361,7 +401,7 @@ HRESULT SimConnect_Close(HANDLE hSimConnect)
         std::lock_guard lock(c->sendMutex);
         w.setId(c->lastSentId + 1);
         auto& bytes = w.finish();
-        if (lf_writeAll(c->fd, bytes.data(), bytes.size())) c->lastSentId += 1;
+        if (lf_flushLocked(*c) && lf_writeAll(c->fd, bytes.data(), bytes.size())) c->lastSentId += 1;
     }
     c->drop();
     return S_OK;  // the socket closes when the last call using it returns
@@ -398,6 +438,7 @@ HRESULT SimConnect_CallDispatch(HANDLE hSimConnect, DispatchProc pfcnDispatch, v
             continue;
         }
         if (msg->dwID == SIMCONNECT_RECV_ID_QUIT) c->quitDelivered = true;
+        GatherScope gather(*c);
         pfcnDispatch(msg, msg->dwSize, pContext);
     }
     if (!open) {

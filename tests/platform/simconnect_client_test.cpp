@@ -247,4 +247,37 @@ TEST(SimConnectClient, SendingAndDispatchingOnTwoThreads)
     EXPECT_EQ(c.count(SIMCONNECT_RECV_ID_EXCEPTION), 0u);
 }
 
+// Calls made inside a handler (the frame flush) are written together when it
+// returns; their order and packet ids stay those of the calls.
+TEST(SimConnectClient, CallsInsideTheHandlerKeepTheirOrder)
+{
+    vsim::Simulator sim(testSimOptions());
+    sim.start();
+    SimTestConnection c(sim);
+    ASSERT_EQ(SimConnect_SubscribeToSystemEvent(c.h, 204, "Frame"), S_OK);
+    ASSERT_EQ(SimConnect_MapClientEventToSimEvent(c.h, 208, "NAV_LIGHTS_SET"), S_OK);
+    ASSERT_TRUE(waitFor([&] { return sim.callCount("MapClientEventToSimEvent") == 1; }));
+    std::uint32_t obj = sim.addAircraft("Other", "O1", 50, 8, 0, 0, true);
+    DWORD createId = 0;
+    c.onMessage = [&](SIMCONNECT_RECV* p) {
+        if (p->dwID != SIMCONNECT_RECV_ID_EVENT_FRAME) return;
+        for (int i = 0; i < 600; ++i) SimConnect_TransmitClientEvent(c.h, obj, 208, i & 1, 301, 0);
+        SimConnect_AICreateNonATCAircraft(c.h, "Unknown", "X", {}, 104);
+        SimConnect_GetLastSentPacketID(c.h, &createId);
+    };
+    sim.sendFrame();
+    ASSERT_TRUE(c.pumpUntil([&] { return createId != 0; }));
+    c.onMessage = nullptr;
+    ASSERT_EQ(SimConnect_AIRemoveObject(c.h, obj, 105), S_OK);  // made outside the handler
+    const ReceivedMessage* ex = c.waitForKind(SIMCONNECT_RECV_ID_EXCEPTION);
+    ASSERT_NE(ex, nullptr);
+    EXPECT_EQ(ex->as<SIMCONNECT_RECV_EXCEPTION>().dwSendID, createId);
+    ASSERT_TRUE(waitFor([&] { return sim.callCount("AIRemoveObject") == 1; }));
+    auto calls = sim.calls();
+    ASSERT_EQ(sim.callCount("TransmitClientEvent"), 600u);
+    for (std::size_t i = 1; i < calls.size(); ++i) EXPECT_EQ(calls[i].sendId, calls[i - 1].sendId + 1);
+    EXPECT_EQ(calls.back().kind, "AIRemoveObject");
+    EXPECT_EQ(sim.object(obj), std::nullopt);
+}
+
 }  // namespace
