@@ -68,7 +68,13 @@ void gf_splitLines(std::string_view bytes, std::vector<std::string>& lines)
 
 CharacterEncoding lf_characterEncoding(const std::filesystem::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(path, ec)) {
+        in.open(path, std::ios::binary);
+    } else {
+        errno = EISDIR;
+    }
     if (!in.is_open()) {
         const int err = errno;
         gf_log(fmt::format("cannot open file {} for character encoding, err: {}", path.string(), err));
@@ -166,6 +172,10 @@ TextFileIn::~TextFileIn()
 
 bool TextFileIn::open(const std::filesystem::path& path)
 {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        return false;
+    }
     stream.open(path, std::ios::binary);
     return stream.is_open();
 }

@@ -99,6 +99,16 @@ TEST(TextFile, MissingFileIsReportedAndFails)
     EXPECT_EQ(tf.readLines(10), nullptr);
 }
 
+TEST(TextFile, AFolderIsNotAReadableFile)
+{
+    LogCapture log;
+    std::vector<std::string> lines;
+    EXPECT_FALSE(gf_readExtTextFileToStringVector(log.folder(), lines));
+    EXPECT_TRUE(log.contains("cannot open file " + log.folder().string() + " for character encoding, err: "));
+    TextFile tf{log.folder(), {}};
+    EXPECT_EQ(tf.readLines(1), nullptr);
+}
+
 TEST(TextFile, ReadLinesGivesNullForAnEmptyFile)
 {
     TempDir dir;
