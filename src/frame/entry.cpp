@@ -14,11 +14,11 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 
 std::jthread g_startUpThread;
-std::jthread g_simClientThread;
 
 namespace {
 
@@ -32,8 +32,27 @@ void lf_startStartUpThread() {
     g_startUpThread.detach();
 }
 
+// Stores where the window stands, each coordinate clamped to its option's limits.
+void lf_saveWindowPosition() {
+    const shell::Rect rect = shell::gf_shell().windowRect();
+    const int previousX = g_mainWindow.windowX.value;
+    const int previousY = g_mainWindow.windowY.value;
+    const auto store = [](Parameter<int>& option, int coordinate) {
+        option.value = std::clamp(coordinate, option.minValue, option.maxValue);
+        option.save();
+    };
+    store(g_mainWindow.windowX, rect.left);
+    store(g_mainWindow.windowY, rect.top);
+    gf_revertClampedWindowPosition(previousX, previousY);
+}
+
 // The last steps of a final exit, on the GUI thread.
 void lf_finalSteps() {
+    try {
+        lf_saveWindowPosition();
+    } catch (const std::exception& e) {
+        gf_logError(fmt::format("window position not saved: {}", e.what()));
+    }
     const auto now = std::chrono::duration_cast<std::chrono::seconds>(
                          std::chrono::system_clock::now().time_since_epoch())
                          .count();

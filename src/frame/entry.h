@@ -4,7 +4,6 @@
 #include <thread>
 
 extern std::jthread g_startUpThread;    // the start-up thread, detached at once
-extern std::jthread g_simClientThread;  // the simulator link thread
 
 // The data folder: the user's application-data folder joined with "Vantrell_P3D".
 std::filesystem::path gf_dataFolder();
