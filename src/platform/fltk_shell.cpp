@@ -13,12 +13,27 @@
 #include <FL/x.H>
 
 #include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <map>
 #include <mutex>
 
 namespace shell {
 namespace {
+
+// FLTK frees a double-buffered window's back buffer after the window itself,
+// which the X server answers with a harmless BadBuffer error at every close.
+void lf_fltkWarning(const char* format, ...) {
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    if (std::strstr(text, "DBEBadBuffer")) return;
+    std::fprintf(stderr, "%s\n", text);
+}
 
 Fl_Color flColour(Rgb c) { return fl_rgb_color(c.r, c.g, c.b); }
 
@@ -113,6 +128,7 @@ public:
         Display* probe = XOpenDisplay(nullptr);
         if (!probe) return false;
         XCloseDisplay(probe);
+        Fl::warning = lf_fltkWarning;
         Fl::lock();  // switches FLTK into its multi-threaded mode; held by the GUI thread
         handlers_ = std::move(handlers);
         title_ = spec.title;
@@ -144,8 +160,13 @@ public:
         while (!quitRequested_.load()) {
             Fl::wait(0.25);
         }
-        if (window_) window_->hide();
-        Fl::flush();
+        if (window_) {
+            window_->hide();
+            Fl::flush();
+            delete window_;  // with its back buffer, while the display is still open
+            window_ = nullptr;
+            controls_.clear();
+        }
         return quitCode_.load();
     }
 
