@@ -102,14 +102,14 @@ bool initInstance(const std::string& className)
     if (!handlers) return false;
     lf_readWindowPosition(window);
 
-    shell::WindowSpec spec;
-    spec.title = className;
-    spec.x = window.windowX.value;
-    spec.y = window.windowY.value;
-    spec.width = kWindowWidth;
-    spec.height = kWindowHeight;
-    spec.background = window.blackBrush;
-    if (!shell::gf_shell().createMainWindow(spec, *handlers)) return false;
+    shell::WindowSpec wanted;
+    wanted.title = className;
+    wanted.x = window.windowX.value;
+    wanted.y = window.windowY.value;
+    wanted.width = kWindowWidth;
+    wanted.height = kWindowHeight;
+    wanted.background = window.blackBrush;
+    if (!shell::gf_shell().createMainWindow(wanted, *handlers)) return false;
     window.hwnd = true;
     // The RealTraffic side asks for its part of the status panel to be repainted.
     gf_setStatusBandRepaint([] { gf_repaint(kStatusBand); });
