@@ -11,6 +11,13 @@
 #include "frame/start_up.h"
 #include "traffic/socket_errors.h"
 
+bool gf_udpSenderAllowed(uint32_t ip, bool onThisPc) {
+    if (sock::isLoopback(ip)) return true;
+    if (onThisPc) return false;
+    const uint32_t a = ip >> 24, b = (ip >> 16) & 0xFF;
+    return a == 10 || (a == 172 && b >= 16 && b <= 31) || (a == 192 && b == 168) || (a == 169 && b == 254);
+}
+
 UdpReader::UdpReader(std::string displayName) : name(std::move(displayName)) {}
 
 UdpReader::~UdpReader() {
@@ -90,8 +97,10 @@ void UdpReader::receiveLoop() {
         handle = socket;
     }
     int failures = 0;
+    bool firstSenderLogged = false;
     while (!stopRequested.load()) {
-        long n = sock::receiveFrom(handle, buffer.data(), buffer.size(), nullptr);
+        sock::Address sender{};
+        long n = sock::receiveFrom(handle, buffer.data(), buffer.size(), &sender);
         if (n == 0) continue;  // an empty datagram, or the wake of a stop
         if (n < 0) {
             if (stopRequested.load()) break;
@@ -102,6 +111,14 @@ void UdpReader::receiveLoop() {
             continue;
         }
         failures = 0;
+        if (!gf_udpSenderAllowed(sender.ip, onThisPc)) {
+            logBadInputOnce("sender", fmt::format("{}: datagram from {} refused", name, sock::addressText(sender.ip)));
+            continue;
+        }
+        if (!onThisPc && !firstSenderLogged) {
+            firstSenderLogged = true;
+            gf_log(fmt::format("{}: first datagram from {}", name, sock::addressText(sender.ip)));
+        }
         if (static_cast<std::size_t>(n) >= kBufferSize) {
             logBadInputOnce("overrun", fmt::format("buffer overrun: {} bytes", n));
             continue;

@@ -13,6 +13,10 @@
 
 #include "platform/sockets.h"
 
+// RealTraffic runs on this computer (loopback) or on another computer of the
+// local network (private addresses); datagrams from anywhere else are refused.
+bool gf_udpSenderAllowed(uint32_t ip, bool onThisPc);
+
 class UdpReader {
 public:
     static constexpr std::size_t kBufferSize = 16384;

@@ -146,6 +146,16 @@ TEST(ReaderThreads, PortInUseEndsTheReaderWithItsError) {
     g_readerError = false;
 }
 
+TEST(ReaderThreads, SendersOutsideTheLocalNetworkAreRefused) {
+    struct Case { uint32_t ip; bool onThisPc; bool allowed; };
+    for (const Case& c : {Case{0x7F000001, true, true}, Case{0xC0A80105, true, false},
+                          Case{0xC0A80105, false, true}, Case{0x0A000001, false, true},
+                          Case{0xAC100001, false, true}, Case{0xAC200001, false, false},
+                          Case{0x08080808, false, false}, Case{0x7F000001, false, true}}) {
+        EXPECT_EQ(gf_udpSenderAllowed(c.ip, c.onThisPc), c.allowed) << sock::addressText(c.ip) << " " << c.onThisPc;
+    }
+}
+
 TEST(ReaderThreads, ErrorTexts) {
     EXPECT_EQ(gf_winsockErrorText(10093), "10093 WSAStartup not yet called");
     EXPECT_EQ(gf_winsockErrorText(10048), "10048 Address already in use");
