@@ -302,6 +302,33 @@ TEST_F(StandIn, PositionsEventsFlightPlanAndRemoval)
     EXPECT_EQ(calls.back().text, "AIRemoveObject " + std::to_string(obj) + " 105");
 }
 
+TEST(SimulatorClock, FramesRunOnlyWhileTheSimulationRuns)
+{
+    vsim::Options o = testSimOptions();
+    o.autoClock = true;
+    o.frameRate = 200;
+    vsim::Simulator sim(o);
+    sim.start();
+    SimTestConnection c(sim);
+    SimConnect_AddToDataDefinition(c.h, 409, "SIM ON GROUND", "Bool", SIMCONNECT_DATATYPE_INT64);
+    SimConnect_SubscribeToSystemEvent(c.h, 204, "Frame");
+    SimConnect_RequestDataOnSimObject(c.h, 108, 409, SIMCONNECT_OBJECT_ID_USER, SIMCONNECT_PERIOD_SECOND);
+    ASSERT_NE(c.waitForKind(SIMCONNECT_RECV_ID_EVENT_FRAME, 10), nullptr);
+    ASSERT_NE(c.waitForKind(SIMCONNECT_RECV_ID_SIMOBJECT_DATA), nullptr);  // a second passed
+    EXPECT_FLOAT_EQ(c.waitForKind(SIMCONNECT_RECV_ID_EVENT_FRAME)->as<SIMCONNECT_RECV_EVENT_FRAME>().fFrameRate, 200.0f);
+    // After the stop (marked by a "PositionChanged" event), seconds go on and frames do not.
+    SimConnect_SubscribeToSystemEvent(c.h, 205, "PositionChanged");
+    ASSERT_TRUE(waitFor([&] { return sim.callCount("SubscribeToSystemEvent") == 2; }));
+    sim.setSimRunning(false);
+    sim.positionChanged();
+    ASSERT_NE(c.waitForKind(SIMCONNECT_RECV_ID_EVENT), nullptr);
+    std::size_t marker = c.messages.size();
+    std::size_t seconds = c.count(SIMCONNECT_RECV_ID_SIMOBJECT_DATA);
+    ASSERT_NE(c.waitForKind(SIMCONNECT_RECV_ID_SIMOBJECT_DATA, seconds), nullptr);
+    for (std::size_t i = marker; i < c.messages.size(); ++i)
+        EXPECT_NE(c.messages[i].id(), SIMCONNECT_RECV_ID_EVENT_FRAME);
+}
+
 TEST(SimulatorTitles, InstallFolderScan)
 {
     TempDir dir;

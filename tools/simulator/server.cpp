@@ -239,6 +239,7 @@ void Simulator::start()
     m->wakeRead = pipeFds[0];
     m->wakeWrite = pipeFds[1];
     m->nextFrame = m->nextSecond = std::chrono::steady_clock::now();
+    m->stopping = false;
     m->started = true;
     m->io = std::thread([impl = m.get()] { impl->run(); });
 }
