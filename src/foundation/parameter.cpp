@@ -194,7 +194,7 @@ void ParameterControl::createEditBox(shell::WindowShell& parent, int x, int widt
 {
     parent.createControl(shell::ControlKind::EditBox, controlId, shell::Rect{x, y, x + width, y + 16}, "");
     hwnd = &parent;
-    previousWndProc = proc;
+    editProc = proc;
     parent.enableControl(controlId, false);
 }
 

@@ -114,7 +114,9 @@ public:
     std::uint16_t controlId;  // child id and command id; 0 for an option without control
     std::int32_t y;           // top of the option's row in the options panel
     shell::WindowShell* hwnd = nullptr;  // the shell holding the control; null until created
-    EditBoxProc previousWndProc = nullptr;  // an edit box's Enter handler (see createEditBox)
+    // An edit box's handler of Enter and of the focus loss, given to
+    // createEditBox; the window's edit-box callbacks call it for this id.
+    EditBoxProc editProc = nullptr;
 
     // Edit box at (x, y), width x 16, empty and disabled; `proc` handles Enter.
     void createEditBox(shell::WindowShell& parent, int x, int width, EditBoxProc proc);
