@@ -14,7 +14,6 @@
 #include "foundation/options.h"
 #include "foundation/sim_detect.h"
 #include "foundation/week_time.h"
-#include "frame/entry.h"
 #include "frame/exit.h"
 #include "simlink/sim_ids.h"
 #include "simlink/sim_internal.h"
@@ -24,6 +23,7 @@
 #include "ui/messages.h"
 
 HANDLE g_hSimConnect = nullptr;
+std::jthread g_simClientThread;
 std::atomic<bool> g_simRunning{false};
 int g_p3dVersion = 5;
 

@@ -14,8 +14,7 @@
 
 // The connection handle (written by the link thread under g_simConnectMutex).
 extern HANDLE g_hSimConnect;
-// The link thread (defined with the process entry): started by the run
-// phase, asked to stop by the exit thread.
+// The link thread: started by the run phase, asked to stop by the exit thread.
 extern std::jthread g_simClientThread;
 extern std::atomic<bool> g_simRunning;  // the simulation runs
 extern int g_p3dVersion;                // P3D_VERSION for the open check

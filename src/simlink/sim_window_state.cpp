@@ -5,6 +5,7 @@
 
 #include "simlink/sim_internal.h"
 #include "traffic/aircraft_services.h"
+#include "traffic/rt_server.h"
 #include "ui/main_window.h"
 #include "ui/status_texts.h"
 #include "ui/window_layout.h"
@@ -57,5 +58,5 @@ std::string lf_categoryName(int category)
 
 bool lf_rtProfessional()
 {
-    return false;
+    return g_rtProfessional.load();
 }

@@ -11,6 +11,7 @@
 #include "link_helpers.h"
 #include "support/wait_for.h"
 #include "traffic/aircraft_services.h"
+#include "traffic/rt_server.h"
 #include "ui/main_window.h"
 
 namespace {
@@ -173,6 +174,18 @@ TEST(UserHalfSpan, FallsBackToTheLargestUntilTheModelIsKnown)
     g_halfWingspans = {{"A320", kA320HalfSpan}, {"B748", kLargestHalfSpan}};
     EXPECT_NEAR(gf_userHalfSpan(), kLargestHalfSpan, 1e-12);
     g_halfWingspans.clear();
+}
+
+TEST_F(UserAircraft, SimulatorTimeIsKeptOnlyWhileRealTrafficIsProfessional)
+{
+    sim->setZulu(2024, 3, 1, 12 * 3600);
+    ASSERT_TRUE(moveAndAsk(kLat, kLon));
+    EXPECT_EQ(g_simTimeUtc.load(), 0);
+
+    g_rtProfessional = true;
+    ASSERT_TRUE(moveAndAsk(kLat + 0.01, kLon));
+    g_rtProfessional = false;
+    EXPECT_EQ(g_simTimeUtc.load(), 1709294400);
 }
 
 struct ZuluCase {
