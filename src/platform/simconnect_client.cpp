@@ -1,6 +1,7 @@
 // Simulator connection over loopback TCP: connection table, sending, and the
 // non-waiting dispatch of received messages. The wire format is in sim_wire.h,
-// the connection settings ("SimConnect.cfg") in simconnect_config.cpp.
+// the connection settings ("SimConnect.cfg") in simconnect_config.cpp, the
+// requests in simconnect_calls.cpp, the decoding in simconnect_decode.cpp.
 #include "platform/simconnect.h"
 
 #include <fmt/format.h>
@@ -17,6 +18,7 @@
 
 #include "foundation/log.h"
 #include "platform/sim_wire.h"
+#include "platform/simconnect_connection.h"
 #include "platform/simconnect_config.h"
 
 #include <netdb.h>
@@ -81,11 +83,6 @@ std::shared_ptr<Connection> lf_find(HANDLE h)
     return it == t.connections.end() ? nullptr : it->second;
 }
 
-bool lf_textOk(const char* s, std::size_t limit)
-{
-    return s != nullptr && std::strlen(s) < limit;
-}
-
 bool lf_writeAll(int fd, const std::uint8_t* p, std::size_t n)
 {
     while (n > 0) {
@@ -100,10 +97,19 @@ bool lf_writeAll(int fd, const std::uint8_t* p, std::size_t n)
     return true;
 }
 
+}  // namespace
+
+bool gf_simTextOk(const char* s, std::size_t limit)
+{
+    return s != nullptr && std::strlen(s) < limit;
+}
+
 // Calls made by a dispatch handler (the frame flush sends hundreds) are
 // gathered while the handler runs and written at once when it returns; any
 // other call writes them first, so the order on the wire stays the order of
 // the packet ids.
+namespace {
+
 thread_local Connection* t_gathering = nullptr;
 constexpr std::size_t kGatherLimit = 48 * 1024;
 
@@ -117,7 +123,9 @@ bool lf_flushLocked(Connection& c)
     return ok;
 }
 
-HRESULT lf_send(HANDLE h, simwire::Writer& w)
+}  // namespace
+
+HRESULT gf_sendSimRequest(HANDLE h, simwire::Writer& w)
 {
     if (h == nullptr) return E_INVALIDARG;
     auto c = lf_find(h);
@@ -138,6 +146,8 @@ HRESULT lf_send(HANDLE h, simwire::Writer& w)
     return S_OK;
 }
 
+namespace {
+
 // Gathers the calls of one handler run and writes them when it ends (also
 // when it throws).
 class GatherScope {
@@ -156,11 +166,6 @@ private:
     Connection& m_c;
     Connection* m_previous;
 };
-
-simwire::Writer lf_op(simwire::Op op)
-{
-    return simwire::Writer(static_cast<std::uint32_t>(op));
-}
 
 int lf_connect(const SimConnectAddress& address)
 {
@@ -200,130 +205,6 @@ int lf_connect(const SimConnectAddress& address)
     return fd;
 }
 
-// --- decoding of received frames into the message structures -------------
-
-template <class T>
-T* lf_prepare(Connection& c, DWORD id, std::size_t size)
-{
-    if (size < sizeof(T)) size = sizeof(T);
-    c.message.assign((size + 7) / 8, 0);
-    T* msg = new (c.message.data()) T{};
-    msg->dwSize = static_cast<DWORD>(size);
-    msg->dwVersion = simwire::kProtocolVersion;
-    msg->dwID = id;
-    return msg;
-}
-
-void lf_copyText(char* dest, std::size_t capacity, const std::string& text)
-{
-    std::size_t n = std::min(text.size(), capacity - 1);
-    std::memcpy(dest, text.data(), n);
-    dest[n] = '\0';
-}
-
-void lf_readEvent(simwire::Reader& r, SIMCONNECT_RECV_EVENT* e)
-{
-    e->uGroupID = r.u32();
-    e->uEventID = r.u32();
-    e->dwData = r.u32();
-}
-
-// Builds the message of one frame; nullptr when its payload does not decode.
-SIMCONNECT_RECV* lf_decode(Connection& c, const simwire::FrameHeader& h, std::span<const std::uint8_t> payload)
-{
-    simwire::Reader r(payload);
-    SIMCONNECT_RECV* result = nullptr;
-    switch (h.type) {
-        case SIMCONNECT_RECV_ID_EXCEPTION: {
-            auto* m = lf_prepare<SIMCONNECT_RECV_EXCEPTION>(c, h.type, 0);
-            m->dwException = r.u32();
-            m->dwSendID = r.u32();
-            m->dwIndex = r.u32();
-            result = m;
-            break;
-        }
-        case SIMCONNECT_RECV_ID_OPEN: {
-            auto* m = lf_prepare<SIMCONNECT_RECV_OPEN>(c, h.type, 0);
-            lf_copyText(m->szApplicationName, sizeof m->szApplicationName, r.text());
-            m->dwApplicationVersionMajor = r.u32();
-            m->dwApplicationVersionMinor = r.u32();
-            m->dwApplicationBuildMajor = r.u32();
-            m->dwApplicationBuildMinor = r.u32();
-            m->dwSimConnectVersionMajor = r.u32();
-            m->dwSimConnectVersionMinor = r.u32();
-            m->dwSimConnectBuildMajor = r.u32();
-            m->dwSimConnectBuildMinor = r.u32();
-            result = m;
-            break;
-        }
-        case SIMCONNECT_RECV_ID_QUIT:
-            result = lf_prepare<SIMCONNECT_RECV_QUIT>(c, h.type, 0);
-            break;
-        case SIMCONNECT_RECV_ID_EVENT: {
-            auto* m = lf_prepare<SIMCONNECT_RECV_EVENT>(c, h.type, 0);
-            lf_readEvent(r, m);
-            result = m;
-            break;
-        }
-        case SIMCONNECT_RECV_ID_EVENT_OBJECT_ADDREMOVE: {
-            auto* m = lf_prepare<SIMCONNECT_RECV_EVENT_OBJECT_ADDREMOVE>(c, h.type, 0);
-            lf_readEvent(r, m);
-            m->eObjType = r.u32();
-            result = m;
-            break;
-        }
-        case SIMCONNECT_RECV_ID_EVENT_FILENAME: {
-            auto* m = lf_prepare<SIMCONNECT_RECV_EVENT_FILENAME>(c, h.type, 0);
-            lf_readEvent(r, m);
-            lf_copyText(m->szFileName, sizeof m->szFileName, r.text());
-            m->dwFlags = r.u32();
-            result = m;
-            break;
-        }
-        case SIMCONNECT_RECV_ID_EVENT_FRAME: {
-            auto* m = lf_prepare<SIMCONNECT_RECV_EVENT_FRAME>(c, h.type, 0);
-            lf_readEvent(r, m);
-            m->fFrameRate = r.f32();
-            m->fSimSpeed = r.f32();
-            result = m;
-            break;
-        }
-        case SIMCONNECT_RECV_ID_SIMOBJECT_DATA:
-        case SIMCONNECT_RECV_ID_SIMOBJECT_DATA_BYTYPE: {
-            DWORD fields[7];
-            for (DWORD& f : fields) f = r.u32();
-            auto data = r.blob();
-            if (!r.done()) return nullptr;
-            SIMCONNECT_RECV_SIMOBJECT_DATA probe{};
-            auto offset = static_cast<std::size_t>(reinterpret_cast<const char*>(&probe.dwData) -
-                                                   reinterpret_cast<const char*>(&probe));
-            auto* m = lf_prepare<SIMCONNECT_RECV_SIMOBJECT_DATA_BYTYPE>(c, h.type, offset + data.size());
-            m->dwRequestID = fields[0];
-            m->dwObjectID = fields[1];
-            m->dwDefineID = fields[2];
-            m->dwFlags = fields[3];
-            m->dwentrynumber = fields[4];
-            m->dwoutof = fields[5];
-            m->dwDefineCount = fields[6];
-            if (!data.empty())
-                std::memcpy(reinterpret_cast<std::uint8_t*>(c.message.data()) + offset, data.data(), data.size());
-            return m;
-        }
-        case SIMCONNECT_RECV_ID_ASSIGNED_OBJECT_ID: {
-            auto* m = lf_prepare<SIMCONNECT_RECV_ASSIGNED_OBJECT_ID>(c, h.type, 0);
-            m->dwRequestID = r.u32();
-            m->dwObjectID = r.u32();
-            result = m;
-            break;
-        }
-        default:
-            // A kind this client does not know: handed on as a bare header so
-            // that the dispatch can report it.
-            return lf_prepare<SIMCONNECT_RECV>(c, h.type, sizeof(SIMCONNECT_RECV));
-    }
-    return r.done() ? result : nullptr;
-}
-
 // Reads what the socket holds without waiting; false at the end of the stream.
 bool lf_receive(Connection& c)
 {
@@ -352,7 +233,8 @@ void lf_deliverQuit(Connection& c, DispatchProc proc, void* context)
 {
     if (c.quitDelivered) return;
     c.quitDelivered = true;
-    auto* m = lf_prepare<SIMCONNECT_RECV_QUIT>(c, SIMCONNECT_RECV_ID_QUIT, 0);
+    simwire::FrameHeader quit{static_cast<std::uint32_t>(simwire::kHeaderSize), SIMCONNECT_RECV_ID_QUIT, 0};
+    SIMCONNECT_RECV* m = gf_decodeSimMessage(c.message, quit, {});
     proc(m, m->dwSize, context);
 }
 
@@ -360,7 +242,7 @@ void lf_deliverQuit(Connection& c, DispatchProc proc, void* context)
 
 HRESULT SimConnect_Open(HANDLE* phSimConnect, const char* szName, HWND, DWORD, HANDLE, DWORD ConfigIndex)
 {
-    if (phSimConnect == nullptr || !lf_textOk(szName, SIMCONNECT_MAX_NAME)) return E_INVALIDARG;
+    if (phSimConnect == nullptr || !gf_simTextOk(szName, SIMCONNECT_MAX_NAME)) return E_INVALIDARG;
     int fd = lf_connect(gf_simConnectAddress(ConfigIndex));
     if (fd < 0) return E_FAIL;
     auto c = std::make_shared<Connection>();
@@ -373,9 +255,9 @@ HRESULT SimConnect_Open(HANDLE* phSimConnect, const char* szName, HWND, DWORD, H
         t.connections.emplace(id, c);
     }
     auto* h = reinterpret_cast<HANDLE>(id);
-    auto w = lf_op(simwire::Op::open);
+    auto w = gf_simRequest(simwire::Op::open);
     w.u32(simwire::kProtocolVersion).text(szName).u32(ConfigIndex);
-    HRESULT hr = lf_send(h, w);
+    HRESULT hr = gf_sendSimRequest(h, w);
     if (FAILED(hr)) {
         SimConnect_Close(h);
         return hr;
@@ -397,7 +279,7 @@ HRESULT SimConnect_Close(HANDLE hSimConnect)
         t.connections.erase(it);
     }
     if (!c->lost) {
-        simwire::Writer w = lf_op(simwire::Op::close);
+        simwire::Writer w = gf_simRequest(simwire::Op::close);
         std::lock_guard lock(c->sendMutex);
         w.setId(c->lastSentId + 1);
         auto& bytes = w.finish();
@@ -430,7 +312,7 @@ HRESULT SimConnect_CallDispatch(HANDLE hSimConnect, DispatchProc pfcnDispatch, v
             break;
         }
         c->rxHead += header.size;  // taken before the handler runs (it may throw)
-        SIMCONNECT_RECV* msg = lf_decode(*c, header, pending.subspan(simwire::kHeaderSize,
+        SIMCONNECT_RECV* msg = gf_decodeSimMessage(c->message, header, pending.subspan(simwire::kHeaderSize,
                                                                      header.size - simwire::kHeaderSize));
         if (msg == nullptr) {
             gf_log(fmt::format("! SimConnect: malformed message kind {} ({} bytes) skipped", header.type,
@@ -456,143 +338,4 @@ HRESULT SimConnect_GetLastSentPacketID(HANDLE hSimConnect, DWORD* pdwSendID)
     std::lock_guard lock(c->sendMutex);
     *pdwSendID = c->lastSentId;
     return S_OK;
-}
-
-HRESULT SimConnect_AddToDataDefinition(HANDLE hSimConnect, SIMCONNECT_DATA_DEFINITION_ID DefineID,
-                                       const char* DatumName, const char* UnitsName, SIMCONNECT_DATATYPE DatumType,
-                                       float fEpsilon, DWORD DatumID)
-{
-    if (!lf_textOk(DatumName, SIMCONNECT_MAX_NAME)) return E_INVALIDARG;
-    if (UnitsName == nullptr) UnitsName = "";
-    if (!lf_textOk(UnitsName, SIMCONNECT_MAX_NAME)) return E_INVALIDARG;
-    auto w = lf_op(simwire::Op::addToDataDefinition);
-    w.u32(DefineID).text(DatumName).text(UnitsName).u32(DatumType).f32(fEpsilon).u32(DatumID);
-    return lf_send(hSimConnect, w);
-}
-
-HRESULT SimConnect_ClearDataDefinition(HANDLE hSimConnect, SIMCONNECT_DATA_DEFINITION_ID DefineID)
-{
-    auto w = lf_op(simwire::Op::clearDataDefinition);
-    w.u32(DefineID);
-    return lf_send(hSimConnect, w);
-}
-
-HRESULT SimConnect_RequestDataOnSimObject(HANDLE hSimConnect, SIMCONNECT_DATA_REQUEST_ID RequestID,
-                                          SIMCONNECT_DATA_DEFINITION_ID DefineID, SIMCONNECT_OBJECT_ID ObjectID,
-                                          SIMCONNECT_PERIOD Period, SIMCONNECT_DATA_REQUEST_FLAG Flags, DWORD origin,
-                                          DWORD interval, DWORD limit)
-{
-    auto w = lf_op(simwire::Op::requestData);
-    w.u32(RequestID).u32(DefineID).u32(ObjectID).u32(Period).u32(Flags).u32(origin).u32(interval).u32(limit);
-    return lf_send(hSimConnect, w);
-}
-
-HRESULT SimConnect_RequestDataOnSimObjectType(HANDLE hSimConnect, SIMCONNECT_DATA_REQUEST_ID RequestID,
-                                              SIMCONNECT_DATA_DEFINITION_ID DefineID, DWORD dwRadiusMeters,
-                                              SIMCONNECT_SIMOBJECT_TYPE type)
-{
-    auto w = lf_op(simwire::Op::requestDataByType);
-    w.u32(RequestID).u32(DefineID).u32(dwRadiusMeters).u32(type);
-    return lf_send(hSimConnect, w);
-}
-
-HRESULT SimConnect_SetDataOnSimObject(HANDLE hSimConnect, SIMCONNECT_DATA_DEFINITION_ID DefineID,
-                                      SIMCONNECT_OBJECT_ID ObjectID, SIMCONNECT_DATA_SET_FLAG Flags, DWORD ArrayCount,
-                                      DWORD cbUnitSize, void* pDataSet)
-{
-    std::uint64_t bytes = static_cast<std::uint64_t>(cbUnitSize) * (ArrayCount > 1 ? ArrayCount : 1);
-    if (bytes > simwire::kMaxBlob || (bytes > 0 && pDataSet == nullptr)) return E_INVALIDARG;
-    auto w = lf_op(simwire::Op::setData);
-    w.u32(DefineID).u32(ObjectID).u32(Flags).u32(ArrayCount).u32(cbUnitSize);
-    w.blob({static_cast<const std::uint8_t*>(pDataSet), static_cast<std::size_t>(bytes)});
-    return lf_send(hSimConnect, w);
-}
-
-HRESULT SimConnect_SubscribeToSystemEvent(HANDLE hSimConnect, SIMCONNECT_CLIENT_EVENT_ID EventID,
-                                          const char* SystemEventName)
-{
-    if (!lf_textOk(SystemEventName, SIMCONNECT_MAX_NAME)) return E_INVALIDARG;
-    auto w = lf_op(simwire::Op::subscribe);
-    w.u32(EventID).text(SystemEventName);
-    return lf_send(hSimConnect, w);
-}
-
-HRESULT SimConnect_UnsubscribeFromSystemEvent(HANDLE hSimConnect, SIMCONNECT_CLIENT_EVENT_ID EventID)
-{
-    auto w = lf_op(simwire::Op::unsubscribe);
-    w.u32(EventID);
-    return lf_send(hSimConnect, w);
-}
-
-HRESULT SimConnect_MapClientEventToSimEvent(HANDLE hSimConnect, SIMCONNECT_CLIENT_EVENT_ID EventID,
-                                            const char* EventName)
-{
-    if (EventName == nullptr) EventName = "";
-    if (!lf_textOk(EventName, SIMCONNECT_MAX_NAME)) return E_INVALIDARG;
-    auto w = lf_op(simwire::Op::mapClientEvent);
-    w.u32(EventID).text(EventName);
-    return lf_send(hSimConnect, w);
-}
-
-HRESULT SimConnect_AddClientEventToNotificationGroup(HANDLE hSimConnect, SIMCONNECT_NOTIFICATION_GROUP_ID GroupID,
-                                                     SIMCONNECT_CLIENT_EVENT_ID EventID, BOOL bMaskable)
-{
-    auto w = lf_op(simwire::Op::addToGroup);
-    w.u32(GroupID).u32(EventID).u32(bMaskable ? 1 : 0);
-    return lf_send(hSimConnect, w);
-}
-
-HRESULT SimConnect_SetNotificationGroupPriority(HANDLE hSimConnect, SIMCONNECT_NOTIFICATION_GROUP_ID GroupID,
-                                                DWORD uPriority)
-{
-    auto w = lf_op(simwire::Op::setGroupPriority);
-    w.u32(GroupID).u32(uPriority);
-    return lf_send(hSimConnect, w);
-}
-
-HRESULT SimConnect_TransmitClientEvent(HANDLE hSimConnect, SIMCONNECT_OBJECT_ID ObjectID,
-                                       SIMCONNECT_CLIENT_EVENT_ID EventID, DWORD dwData,
-                                       SIMCONNECT_NOTIFICATION_GROUP_ID GroupID, SIMCONNECT_EVENT_FLAG Flags)
-{
-    auto w = lf_op(simwire::Op::transmitEvent);
-    w.u32(ObjectID).u32(EventID).u32(dwData).u32(GroupID).u32(Flags);
-    return lf_send(hSimConnect, w);
-}
-
-HRESULT SimConnect_AICreateNonATCAircraft(HANDLE hSimConnect, const char* szContainerTitle, const char* szTailNumber,
-                                          SIMCONNECT_DATA_INITPOSITION InitPos, SIMCONNECT_DATA_REQUEST_ID RequestID)
-{
-    if (!lf_textOk(szContainerTitle, SIMCONNECT_MAX_NAME) || !lf_textOk(szTailNumber, SIMCONNECT_MAX_NAME))
-        return E_INVALIDARG;
-    auto w = lf_op(simwire::Op::aiCreate);
-    w.text(szContainerTitle).text(szTailNumber);
-    w.f64(InitPos.Latitude).f64(InitPos.Longitude).f64(InitPos.Altitude);
-    w.f64(InitPos.Pitch).f64(InitPos.Bank).f64(InitPos.Heading);
-    w.u32(InitPos.OnGround).u32(InitPos.Airspeed).u32(RequestID);
-    return lf_send(hSimConnect, w);
-}
-
-HRESULT SimConnect_AIReleaseControl(HANDLE hSimConnect, SIMCONNECT_OBJECT_ID ObjectID,
-                                    SIMCONNECT_DATA_REQUEST_ID RequestID)
-{
-    auto w = lf_op(simwire::Op::aiRelease);
-    w.u32(ObjectID).u32(RequestID);
-    return lf_send(hSimConnect, w);
-}
-
-HRESULT SimConnect_AIRemoveObject(HANDLE hSimConnect, SIMCONNECT_OBJECT_ID ObjectID,
-                                  SIMCONNECT_DATA_REQUEST_ID RequestID)
-{
-    auto w = lf_op(simwire::Op::aiRemove);
-    w.u32(ObjectID).u32(RequestID);
-    return lf_send(hSimConnect, w);
-}
-
-HRESULT SimConnect_AISetAircraftFlightPlan(HANDLE hSimConnect, SIMCONNECT_OBJECT_ID ObjectID,
-                                           const char* szFlightPlanPath, SIMCONNECT_DATA_REQUEST_ID RequestID)
-{
-    if (!lf_textOk(szFlightPlanPath, SIMCONNECT_MAX_PATH)) return E_INVALIDARG;
-    auto w = lf_op(simwire::Op::aiSetFlightPlan);
-    w.u32(ObjectID).text(szFlightPlanPath).u32(RequestID);
-    return lf_send(hSimConnect, w);
 }
