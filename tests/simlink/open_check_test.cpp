@@ -1,5 +1,6 @@
 // The check of the simulator that answers the open, and the open retries.
 #include <ostream>
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -100,22 +101,18 @@ using OpenRetry = LinkTest;
 
 TEST_F(OpenRetry, WaitsForTheSimulatorAndConnectsOnceItRuns)
 {
-    // Find a free port, then start the link before anything listens there.
-    std::uint16_t port = 0;
+    // Nothing listens where the configuration points at first.
     {
-        vsim::Simulator probe(options);
-        probe.start();
-        port = probe.port();
-        probe.writeClientConfig(log->folder());
-        probe.stop();
+        std::ofstream cfg(log->folder() / "SimConnect.cfg");
+        cfg << "[SimConnect]\nAddress=127.0.0.1\nPort=1\n";
     }
     gf_startSimClient();
-    ASSERT_TRUE(waitFor([&] { return log->contains("Waiting for Prepar3Dv5 ..."); }));
     EXPECT_FALSE(g_simRunning.load());
 
-    options.port = port;
+    ASSERT_TRUE(waitFor([&] { return log->contains("Waiting for Prepar3Dv5 ..."); }));
     sim = std::make_unique<vsim::Simulator>(options);
     sim->start();
+    sim->writeClientConfig(log->folder());  // read again at the next try
     EXPECT_TRUE(sim->waitForOpenClient());
     EXPECT_TRUE(waitFor([] { return g_simRunning.load(); }));
     EXPECT_EQ(sim->callCount("Open"), 1u);
