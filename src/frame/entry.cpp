@@ -2,10 +2,10 @@
 
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
+#include "foundation/parameter_file.h"
 #include "foundation/week_time.h"
 #include "frame/exit.h"
 #include "frame/start_up.h"
-#include "platform/folders.h"
 #include "platform/single_instance.h"
 #include "platform/window_shell.h"
 #include "ui/main_window.h"
@@ -87,7 +87,7 @@ shell::WindowHandlers lf_windowProcedure() {
 void lf_ensureDataFolder() {
     namespace fs = std::filesystem;
     std::error_code ec;
-    const auto folder = gf_dataFolder();
+    const std::filesystem::path folder = g_dataFolder;
     const auto status = fs::status(folder, ec);
     if (ec && status.type() != fs::file_type::not_found) throw fs::filesystem_error("exists", folder, ec);
     if (!fs::exists(status)) {
@@ -97,8 +97,6 @@ void lf_ensureDataFolder() {
 }
 
 } // namespace
-
-std::filesystem::path gf_dataFolder() { return gf_appDataFolder() / kProductName; }
 
 int lf_windowMain() {
     const std::string className = lf_className();
@@ -113,7 +111,7 @@ int lf_windowMain() {
         lf_ensureDataFolder();
     } catch (const std::exception& e) {
         // Without its data folder the program can store no options: say why and end.
-        const std::string text = fmt::format("The data folder {} cannot be created: {}", gf_dataFolder().string(),
+        const std::string text = fmt::format("The data folder {} cannot be created: {}", g_dataFolder.string(),
                                              e.what());
         gf_logError(text);
         std::cerr << text << '\n';

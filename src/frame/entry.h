@@ -5,9 +5,6 @@
 
 extern std::jthread g_startUpThread;    // the start-up thread, detached at once
 
-// The data folder: the user's application-data folder joined with "Vantrell_P3D".
-std::filesystem::path gf_dataFolder();
-
 // The process entry: -1 when another instance runs, else the message loop's exit code.
 int gf_processEntry();
 
