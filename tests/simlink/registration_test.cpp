@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "link_fixture.h"
+#include "simlink/sim_link_state.h"
+#include "simlink/sim_queues.h"
 #include "support/wait_for.h"
 
 namespace {
@@ -115,6 +117,27 @@ TEST_F(Registration, CloseClearsDefinitionsAndSubscriptionsBeforeClosing)
     EXPECT_EQ(callTexts(), expected);
     EXPECT_TRUE(waitFor([&] { return sim->clientCount() == 0; }));
     EXPECT_TRUE(exits->requests().empty()) << "a stop request is no simulator quit";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Registration, RestartedLinkLeavesNoConnectionBehind)
+{
+    ASSERT_TRUE(connect());
+    for (int run = 2; run <= 3; ++run) {
+        // As the restart does: the old thread stops, the link state is reset,
+        // the next run starts a new thread.
+        gf_stopSimClient();
+        gf_resetSimConnectState();
+        gf_initSimConnectQueues(5);
+        gf_startSimClient();
+        ASSERT_TRUE(waitFor([&] { return sim->callCount("SetNotificationGroupPriority") == static_cast<unsigned>(run); }));
+        EXPECT_TRUE(waitFor([&] { return sim->clientCount() == 1; })) << "run " << run;
+    }
+    EXPECT_EQ(sim->callCount("Close"), 2u);
+    EXPECT_TRUE(exits->requests().empty());
 }
 
 } // namespace
