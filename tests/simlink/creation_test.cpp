@@ -141,6 +141,18 @@ TEST_F(Creation, UnknownTitleComesBackAsRefusalOfThatCreation)
     EXPECT_EQ(created.value, 4000001u);
 }
 
+TEST_F(Creation, CreationCallThatFailsIsLoggedCountedAndForgotten)
+{
+    const std::string tooLong(300, 'X');  // beyond what the connection carries
+    gf_queueCreation(makeCreation("DLH9", tooLong, 4000009, kLat, kLon, 0, true));
+    ASSERT_TRUE(frame());
+    EXPECT_TRUE(log->contains("! Simcon call to create ac in sim failed, hexid:4000009, liv: \"" + tooLong +
+                              "\", callsign: DLH9"));
+    EXPECT_EQ(g_simConnectErrors.load(), 1);
+    EXPECT_EQ(sim->callCount("AICreateNonATCAircraft"), 0u);
+    EXPECT_TRUE(exits->requests().empty());
+}
+
 TEST_F(Creation, ExceptionForAnUnknownPacketProducesNothing)
 {
     create("DLH4AB", 4000123, 0, true);
