@@ -78,7 +78,11 @@ SecondPlan gf_secondPlan(int n, bool renewalPhase) {
 
 void mainLoop() {
     auto& sv = gf_frameServices();
-    g_mainLoopRunning = true;
+    if (g_mainLoopRunning.exchange(true)) {
+        // The tables belong to one loop: a second one must never run.
+        gf_logError("a main loop is running already");
+        return;
+    }
     try {
         sv.handleParkAirport(true);
         sv.refreshReaderIndicators();

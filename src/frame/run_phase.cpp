@@ -70,15 +70,17 @@ void lf_runSteps() {
     lf_startReader(sv.runTrafficReader, kTrafficPort);
     sv.sendUserPosition();
     sv.setReferencePosition(sv.userAircraftPosition());
+    // A reader that could not open its socket stops within moments of its start:
+    // the wait for the first traffic looks out for it too.
+    for (int i = 0; i < 150 && !lf_exitPending() && !sv.readerError(); ++i) {
+        if (std::trunc(sv.lastTrafficTimestamp()) != 0.0) break;
+        sv.sleepFor(100ms);
+    }
     if (sv.readerError()) {
         sv.showError("Reader error");
         gf_requestExit(EXIT_SYSTEM_ERROR, 0);
     }
-    for (int i = 0; i < 150 && !lf_exitPending(); ++i) {
-        if (std::trunc(sv.lastTrafficTimestamp()) != 0.0) break;
-        sv.sleepFor(100ms);
-    }
-    if (std::trunc(sv.lastTrafficTimestamp()) == 0.0) gf_log("No traffic in this region?");
+    if (std::trunc(sv.lastTrafficTimestamp()) == 0.0 && !sv.readerError()) gf_log("No traffic in this region?");
     g_weekTimeNow = sv.weekTime();
     mainLoop();
 }

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Builds everything and runs the demo: the simulator stand-in with the demo
+# aircraft and scenario, the RealTraffic stand-in replaying the demo recording,
+# and the program in demo/. Installs what is missing first; starts a virtual
+# display when none is set. Closing the program's window ends the demo, and
+# everything this script started is stopped with it.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/setup.sh"
+
+build="$root/build/run"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+ninja -C "$build"
+
+program_folder="$root/demo"
+run_folder="$build/demo-run"
+appdata="$run_folder/appdata"
+mkdir -p "$appdata/Vantrell_P3D" "$program_folder/docs" "$program_folder/input"
+
+# RealTraffic counts as installed on this computer, so that the program serves
+# the stand-in's connection; the demo simulator is the install path.
+mkdir -p "$appdata/InsideSystems"
+touch "$appdata/InsideSystems/RealTraffic.jar"
+if [ ! -f "$appdata/Vantrell_P3D/parameters.xml" ]; then
+  cat >"$appdata/Vantrell_P3D/parameters.xml" <<XML
+<?xml version="1.0"?>
+<parameters>
+	<parameter name="SIM_INSTALL_PATH" value="$root/demo/sim" />
+</parameters>
+XML
+fi
+
+pids=()
+xvfb_pid=""
+cleanup() {
+  local pid
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+if [ -z "${DISPLAY:-}" ]; then
+  # shellcheck source=scripts/virtual_display.sh
+  source "$root/scripts/virtual_display.sh"
+  start_virtual_display
+  echo "virtual display $DISPLAY started (no DISPLAY was set)"
+fi
+
+# The simulator stand-in on a free port; it writes SimConnect.cfg into the
+# program folder so that the program finds it.
+port_file="$run_folder/simulator.port"
+rm -f "$port_file"
+"$build/tools/simulator/vntr-simulator" --port 0 --port-file "$port_file" --config-dir "$program_folder" \
+  --install "$root/demo/sim" --script "$root/demo/scenario.txt" --state "$run_folder/simulator-state.json" \
+  </dev/null >"$run_folder/simulator.txt" 2>&1 &
+pids+=($!)
+for _ in $(seq 1 100); do [ -f "$port_file" ] && break; sleep 0.1; done
+[ -f "$port_file" ] || { echo "the simulator stand-in did not start, see $run_folder/simulator.txt" >&2; exit 1; }
+echo "simulator stand-in on port $(cat "$port_file") ($run_folder/simulator.txt)"
+
+# The RealTraffic stand-in: the recording, looped, and the program's server.
+"$build/tools/traffic-feed/vntr-traffic-feed" --recording "$root/demo/traffic/eddf_demo.rec" --loop \
+  >"$run_folder/traffic-feed.txt" 2>&1 &
+pids+=($!)
+echo "traffic feed replaying demo/traffic/eddf_demo.rec ($run_folder/traffic-feed.txt)"
+
+echo "Vantrell_P3D runs in $program_folder; its log is $program_folder/Log.txt. Close its window to end the demo."
+status=0
+(cd "$program_folder" && VNTR_APPDATA="$appdata" "$build/src/Vantrell_P3D") || status=$?
+echo "Vantrell_P3D ended with exit code $status"
+exit "$status"

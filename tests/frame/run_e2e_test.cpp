@@ -1,0 +1,306 @@
+// The program end to end, in this process: the real entry, start-up thread, run
+// phase, main loop and exit thread, against the simulator stand-in and the
+// traffic feed on loopback, with the headless window. Checked through Log.txt,
+// the stand-ins' state and the exit code.
+#include "foundation/options.h"
+#include "foundation/parameter_file.h"
+#include "frame/entry.h"
+#include "frame/exit.h"
+#include "frame/main_loop.h"
+#include "frame/start_up.h"
+#include "platform/window_shell.h"
+#include "simlink/sim_link_state.h"
+#include "simulator.h"
+#include "support/child_process.h"
+#include "support/log_capture.h"
+#include "support/temp_dir.h"
+#include "support/wait_for.h"
+#include "traffic_feed.h"
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <future>
+#include <iostream>
+#include <map>
+#include <regex>
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A free TCP port on the loopback interface (for the program's server).
+std::uint16_t lf_freeTcpPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+class ProgramRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("VNTR_APPDATA", appData.path().c_str(), 1);
+        gf_setDataFolder(appData.path() / "Vantrell_P3D");
+        fs::create_directory(log.folder() / "docs");
+        fs::create_directory(log.folder() / "input");
+        serverPort = lf_freeTcpPort();
+        options = {{"SIM_INSTALL_PATH", (gf_sourceDir() / "demo" / "sim").string()},
+                   {"PORT_NUMBER", std::to_string(serverPort)}};
+        simOptions.installFolder = gf_sourceDir() / "demo" / "sim";
+        simOptions.autoClock = true;
+        simOptions.frameRate = 30;
+        // Restarts count down in short steps here; the messages stay the same.
+        gf_exitTimings() = ExitTimings{};
+        gf_exitTimings().countdownStep = 20ms;
+        shell = &shell::gf_useHeadlessShell();
+    }
+    void TearDown() override {
+        if (HasFailure())
+            for (const auto& line : log.lines()) std::cerr << "  log| " << line << '\n';
+        if (program.valid()) {
+            if (program.wait_for(0s) != std::future_status::ready) shell->requestClose();
+            EXPECT_EQ(program.wait_for(30s), std::future_status::ready) << "the program did not end";
+        }
+        gf_stopSimClient();
+        if (feed) feed->stop();
+        if (sim) sim->stop();
+        gf_setDataFolder({});
+        ::unsetenv("VNTR_APPDATA");
+    }
+
+    void realTrafficOnThisComputer() {
+        fs::create_directories(appData.path() / "InsideSystems");
+        std::ofstream(appData.path() / "InsideSystems" / "RealTraffic.jar") << "";
+    }
+    void writeParameters() {
+        fs::create_directories(appData.path() / "Vantrell_P3D");
+        pugi::xml_document doc;
+        auto root = doc.append_child("parameters");
+        for (const auto& [key, value] : options) lf_appendStringParameter(root, key, value);
+        doc.save_file((appData.path() / "Vantrell_P3D" / "parameters.xml").c_str());
+    }
+    void startSimulator() {
+        sim = std::make_unique<vsim::Simulator>(simOptions);
+        if (!simPrepared) {
+            sim->start();
+            sim->writeClientConfig(log.folder());
+        }
+    }
+    // The simulator on a fixed port written into SimConnect.cfg before it runs.
+    void prepareLateSimulator() {
+        simOptions.port = lf_freeTcpPort();
+        vsim::Simulator probe(simOptions);
+        std::ofstream(log.folder() / "SimConnect.cfg")
+            << "[SimConnect]\nProtocol=IPv4\nAddress=127.0.0.1\nPort=" << simOptions.port << "\n";
+        simPrepared = true;
+    }
+    void startFeed(bool useServer = true) {
+        feed::Options o;
+        o.serverPort = std::to_string(serverPort);
+        o.useServer = useServer;
+        feed = std::make_unique<feed::TrafficFeed>(o);
+        feed->startPlayback(feed::loadRecording((gf_sourceDir() / "demo" / "traffic" / "eddf_demo.rec").string()));
+        if (useServer) feed->startClient();
+    }
+    void startProgram() {
+        writeParameters();
+        program = std::async(std::launch::async, [] { return lf_windowMain(); });
+    }
+    bool logged(const std::string& part, std::chrono::milliseconds limit = 30s) {
+        return waitFor([&] { return log.contains(part); }, limit);
+    }
+    int count(const std::string& part) const {
+        int n = 0;
+        for (const auto& line : log.lines())
+            if (line.find(part) != std::string::npos) ++n;
+        return n;
+    }
+    std::optional<int> exitCode(std::chrono::milliseconds limit = 30s) {
+        if (program.wait_for(limit) != std::future_status::ready) return std::nullopt;
+        return program.get();
+    }
+    bool inMainLoop(std::chrono::milliseconds limit = 30s) {
+        return waitFor([] { return g_mainLoopRunning.load(); }, limit);
+    }
+    // The log ends with the UTC time line of the final steps.
+    void expectFinalTimeLine() {
+        const auto lines = log.lines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_TRUE(std::regex_match(lines.back(), std::regex(R"(\w{3} \w{3} \d{2} \d{2}:\d{2}:\d{2} \d{4})")))
+            << lines.back();
+    }
+
+    TempDir appData;
+    LogCapture log;
+    std::uint16_t serverPort = 0;
+    std::map<std::string, std::string> options;
+    vsim::Options simOptions;
+    bool simPrepared = false;
+    std::unique_ptr<vsim::Simulator> sim;
+    std::unique_ptr<feed::TrafficFeed> feed;
+    shell::HeadlessShell* shell = nullptr;
+    std::future<int> program;
+};
+
+TEST_F(ProgramRun, StartsHandshakesRunsAndEndsWhenTheUserCloses) {
+    realTrafficOnThisComputer();
+    startSimulator();
+    startFeed();
+    startProgram();
+    ASSERT_TRUE(logged("RealTraffic connected")) << "the handshake with the feed";
+    ASSERT_TRUE(inMainLoop());
+    EXPECT_TRUE(logged("RealTraffic detected at this PC"));
+    EXPECT_TRUE(waitFor([&] {
+        for (const auto& l : feed->receivedLines())
+            if (l.rfind("Qs121=", 0) == 0) return true;
+        return false;
+    }, 10s)) << "the user position goes to RealTraffic";
+    EXPECT_FALSE(log.contains("No traffic in this region?"));
+
+    shell->requestClose();
+    const auto code = exitCode();
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, 0);
+    EXPECT_TRUE(log.contains("Exiting: USER CLOSED SIM"));
+    EXPECT_TRUE(log.contains("User closed Vantrell_P3D"));
+    const auto lines = feed->receivedLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "exit"), lines.end()) << "\"exit\" to RealTraffic";
+    EXPECT_FALSE(g_mainLoopRunning.load());
+    expectFinalTimeLine();
+    EXPECT_FALSE(log.contains("a main loop is running already"));
+}
+
+TEST_F(ProgramRun, WaitsForASimulatorThatStartsLaterAndRunsTheFlight) {
+    prepareLateSimulator();
+    simOptions.simRunning = false;
+    startFeed(false);
+    startProgram();
+    ASSERT_TRUE(logged("RealTraffic not detected at this PC"));
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_FALSE(g_mainLoopRunning.load()) << "no simulator yet";
+    startSimulator();
+    sim->start();
+    ASSERT_TRUE(sim->waitForOpenClient(20s));
+    std::this_thread::sleep_for(1000ms);
+    EXPECT_FALSE(g_mainLoopRunning.load()) << "the flight does not run yet";
+    sim->setSimRunning(true);
+    ASSERT_TRUE(inMainLoop());
+    shell->requestClose();
+    EXPECT_EQ(exitCode(), 0);
+}
+
+TEST_F(ProgramRun, WaitsForARealUserPosition) {
+    startSimulator();
+    sim->moveUser(0.0, 0.0, 0.0, 0.0);
+    startFeed(false);
+    startProgram();
+    ASSERT_TRUE(sim->waitForOpenClient(20s));
+    std::this_thread::sleep_for(2000ms);
+    EXPECT_FALSE(g_mainLoopRunning.load()) << "(0, 0) is no position yet";
+    sim->moveUser(50.0379, 8.5622, 364.0, 250.0);
+    ASSERT_TRUE(inMainLoop());
+    shell->requestClose();
+    EXPECT_EQ(exitCode(), 0);
+}
+
+TEST_F(ProgramRun, AerowinxModeRunsWithoutServerOrHandshake) {
+    realTrafficOnThisComputer();
+    options["AEROWINX"] = "true";
+    startSimulator();
+    startFeed();
+    startProgram();
+    ASSERT_TRUE(inMainLoop());
+    std::this_thread::sleep_for(500ms);
+    EXPECT_FALSE(feed->connected()) << "no server to connect to";
+    EXPECT_FALSE(log.contains("RealTraffic connected"));
+    shell->requestClose();
+    EXPECT_EQ(exitCode(), 0);
+}
+
+TEST_F(ProgramRun, FlightLoadedAndTeleportRestartWithOneMainLoop) {
+    startSimulator();
+    startFeed(false);
+    startProgram();
+    ASSERT_TRUE(inMainLoop());
+    const int banners = count(" parameters ");
+
+    sim->loadFlight("Flights\\EDDF.fxml");
+    ASSERT_TRUE(logged("Exiting: RESTART"));
+    ASSERT_TRUE(logged("Restarting after 30 seconds"));
+    ASSERT_TRUE(waitFor([&] { return count(" parameters ") > banners; }, 30s)) << "a second start-up";
+    ASSERT_TRUE(inMainLoop());
+    EXPECT_TRUE(g_restarting.load()) << "no version check this time";
+    EXPECT_TRUE(g_dbaseRead.load());
+
+    // A jump of the user position far away restarts again.
+    std::this_thread::sleep_for(1500ms);
+    sim->moveUser(51.47, -0.46, 83.0, 270.0);
+    ASSERT_TRUE(waitFor([&] { return count("Exiting: RESTART") == 2; }, 30s));
+    ASSERT_TRUE(waitFor([&] { return count(" parameters ") > banners + 1; }, 30s));
+    ASSERT_TRUE(inMainLoop());
+    EXPECT_FALSE(log.contains("a main loop is running already"));
+    EXPECT_FALSE(log.contains("Exiting: USER CLOSED SIM"));
+    shell->requestClose();
+    EXPECT_EQ(exitCode(), 0);
+}
+
+TEST_F(ProgramRun, SimulatorQuitEndsTheProgram) {
+    startSimulator();
+    startFeed(false);
+    startProgram();
+    ASSERT_TRUE(inMainLoop());
+    sim->quit();
+    const auto code = exitCode();
+    ASSERT_TRUE(code.has_value()) << "the program ends by itself";
+    EXPECT_EQ(*code, 0);
+    EXPECT_TRUE(log.contains("Exiting: SIM WAS CLOSED"));
+    EXPECT_FALSE(log.contains("User closed"));
+    expectFinalTimeLine();
+}
+
+TEST_F(ProgramRun, ReaderThatCannotBindEndsWithASystemError) {
+    // Another program holds the traffic port.
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(49005);
+    a.sin_addr.s_addr = htonl(INADDR_ANY);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    startSimulator();
+    startProgram();
+    const auto code = exitCode(40s);
+    ::close(fd);
+    ASSERT_TRUE(code.has_value()) << "the program ends by itself";
+    EXPECT_TRUE(log.contains("Error Reader error"));
+    EXPECT_TRUE(log.contains("Exiting: SYSTEM ERROR"));
+}
+
+TEST_F(ProgramRun, FeedVanishingDuringTheRunNeverBlocksTheExit) {
+    realTrafficOnThisComputer();
+    startSimulator();
+    startFeed();
+    startProgram();
+    ASSERT_TRUE(logged("RealTraffic connected"));
+    ASSERT_TRUE(inMainLoop());
+    feed->stop();
+    std::this_thread::sleep_for(2000ms);
+    EXPECT_TRUE(g_mainLoopRunning.load());
+    shell->requestClose();
+    EXPECT_EQ(exitCode(20s), 0);
+}
+
+} // namespace
