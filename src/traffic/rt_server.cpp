@@ -252,13 +252,17 @@ void gf_sendUserPosition() {
 }
 
 void gf_closeRealTraffic() {
+    {
+        // The listener goes first, so that no new connection comes in meanwhile;
+        // a main loop blocked in accept is woken before the close.
+        std::lock_guard<std::mutex> lock(s_socketMutex);
+        const sock::Handle listener = g_rtListenSocket.exchange(sock::kInvalid);
+        sock::wake(listener);
+        sock::closeSocket(listener);
+    }
     if (g_rtClientConnected) sendDataPacket("exit\r\n");
     {
         std::lock_guard<std::mutex> lock(s_socketMutex);
-        const sock::Handle listener = g_rtListenSocket.exchange(sock::kInvalid);
-        // Wakes a main loop blocked in accept or receive before closing.
-        sock::wake(listener);
-        sock::closeSocket(listener);
         const sock::Handle client = g_rtClientSocket.exchange(sock::kInvalid);
         sock::wake(client);
         sock::closeSocket(client);

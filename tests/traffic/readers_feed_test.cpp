@@ -3,6 +3,7 @@
 // survived, stop and restart.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -86,9 +87,13 @@ TEST_F(ReadersFeedTest, DemoRecordingBecomesRecordsAndQnh) {
     ASSERT_TRUE(waitFor([&] { return player.playbackDone(); }, std::chrono::seconds(20)));
     ASSERT_TRUE(waitFor([&] { return g_trafficReader.datagramCount.load() >= trafficEntries; }));
 
+    const std::vector<std::string> expected = {"DLH400", "DLH400_", "CFG5TW", "BAW907", "DLH9AB", "CHX29"};
+    // The count goes up before a datagram is parsed: wait for the records too.
+    EXPECT_TRUE(waitFor([&] {
+        const std::set<std::string> now = queuedCallsigns();
+        return std::all_of(expected.begin(), expected.end(), [&](const std::string& cs) { return now.count(cs) == 1; });
+    }));
     const std::set<std::string> callsigns = queuedCallsigns();
-    for (const char* cs : {"DLH400", "DLH400_", "CFG5TW", "BAW907", "DLH9AB", "CHX29"})
-        EXPECT_EQ(callsigns.count(cs), 1u) << cs;
     for (const char* cs : {"OPS VEH2", "NULL1", "NANALT", "TOW 77"}) EXPECT_EQ(callsigns.count(cs), 0u) << cs;
     EXPECT_TRUE(log.contains("sys error 744: lalo:"));
     EXPECT_TRUE(log.contains("sys error 641: altitude nan incorrect"));

@@ -171,7 +171,7 @@ TEST_F(RtServerTest, CloseSaysExit) {
     feed::TrafficFeed f(feedOptions());
     ASSERT_TRUE(handshake(f));
     gf_closeRealTraffic();
-    EXPECT_TRUE(waitFor([&] { return f.exitReceived(); }));
+    EXPECT_TRUE(waitFor([&] { return f.exitReceived(); })) << ::testing::PrintToString(f.receivedLines());
     EXPECT_FALSE(g_rtClientConnected.load());
     EXPECT_EQ(g_rtListenSocket.load(), sock::kInvalid);
 }

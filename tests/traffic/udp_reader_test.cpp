@@ -2,6 +2,7 @@
 // filter, NUL bytes, buffer overrun, stopping a blocked receive, bind errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -53,10 +54,14 @@ protected:
     // Sends a marker and waits until it has arrived, so that everything sent
     // before it has been received too.
     void sync() {
-        const int before = reader.datagramCount.load();
-        send("#sync#" + std::to_string(before));
-        ASSERT_TRUE(waitFor([&] { return reader.datagramCount.load() > before; }));
+        const std::string marker = "#sync#" + std::to_string(++syncs);
+        send(marker);
+        ASSERT_TRUE(waitFor([&] {
+            const std::vector<std::string> texts = reader.taken();
+            return std::find(texts.begin(), texts.end(), marker) != texts.end();
+        }));
     }
+    int syncs = 0;
     void TearDown() override {
         reader.requestStop();
         if (thread.joinable()) thread.join();

@@ -155,6 +155,7 @@ std::vector<std::string> TrafficFeed::receivedLines() const {
 void TrafficFeed::startClient() {
     if (client_.joinable()) client_.join();
     dropRequested_ = false;
+    exitReceived_ = false;
     client_ = std::thread([this] { clientLoop(); });
 }
 
@@ -175,7 +176,6 @@ void TrafficFeed::clientLoop() {
         }
         tcp_ = h;
         connected_ = true;
-        exitReceived_ = false;
         std::string pending;
         char buffer[4096];
         for (;;) {

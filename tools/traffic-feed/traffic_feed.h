@@ -74,6 +74,7 @@ public:
     void disconnect();
     // Lines received from the program, without CR LF.
     std::vector<std::string> receivedLines() const;
+    // "exit" came since startClient().
     bool exitReceived() const { return exitReceived_; }
     // Called for each received line (printing in the program).
     void onLine(std::function<void(const std::string&)> callback);
