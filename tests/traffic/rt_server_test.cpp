@@ -103,6 +103,37 @@ TEST_F(RtServerTest, SilentPeerIsNotTakenForRealTraffic) {
     EXPECT_TRUE(log.contains("No RealTraffic version received?"));
 }
 
+TEST_F(RtServerTest, HostileRepliesNeverConnectOrCrash) {
+    LogCapture log;
+    auto done = std::async(std::launch::async, [] { gf_connectRealTraffic(); });
+    const std::string replies[] = {
+        std::string(20000, 'x'),                      // no line end, larger than the buffer
+        std::string("\x01\xff\xfe\x00zz\r\n", 8),      // binary
+        "{\"version\":\"9.1\",\"lev",                   // cut off, then the peer leaves
+        "[1,2]\r\n",                                   // JSON, but no object
+        "{\"version\":{\"a\":1}}\r\n",                  // version of the wrong type
+    };
+    sock::Address server;
+    ASSERT_EQ(sock::resolve("127.0.0.1", port, false, server), 0);
+    for (const std::string& reply : replies) {
+        sock::Handle peer = sock::openTcp();
+        ASSERT_TRUE(sock::connectTo(peer, server));
+        char buffer[64];
+        ASSERT_EQ(sock::waitReadable(peer, 5000), 1);
+        ASSERT_GT(sock::receive(peer, buffer, sizeof buffer), 0);  // the version request
+        sock::sendAll(peer, reply.data(), reply.size());
+        sock::wake(peer);
+        sock::closeSocket(peer);
+        EXPECT_EQ(done.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+        EXPECT_FALSE(g_rtConnectedShown.load());
+    }
+    feed::TrafficFeed real(feedOptions());
+    real.startClient();
+    ASSERT_EQ(done.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_TRUE(g_rtClientConnected.load());
+    EXPECT_TRUE(log.contains("RealTraffic version reply not understood"));
+}
+
 TEST_F(RtServerTest, PositionAndTimeLines) {
     feed::TrafficFeed f(feedOptions());
     ASSERT_TRUE(handshake(f));
