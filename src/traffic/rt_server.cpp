@@ -243,7 +243,11 @@ void gf_sendUserPosition() {
     // keeps running (and removing aircraft) while it is away.
     const sock::Handle listener = g_rtListenSocket;
     if (listener == sock::kInvalid || sock::waitReadable(listener, 0) != 1) return;
-    if (waitForClient()) {
+    // Non-blocking for this accept: a peer that left meanwhile must not stop us.
+    sock::setBlocking(listener, false);
+    const bool back = waitForClient();
+    sock::setBlocking(listener, true);
+    if (back) {
         g_rtConnectedShown = true;
         gf_invalidateStatusBand();
         gf_showMessage(fmt::format("{} RealTraffic re-connected", gf_utcNowHms()), true);
