@@ -151,7 +151,10 @@ void TrafficReader::lf_parseLine() {
     if (gf_distanceNm(referencePositionNow(), point) > g_rangeNm.load()) return;
 
     // 6. Heard callsigns, also of lines dropped later.
-    if (collectHeard.load() && f[9] != "null" && !f[9].empty() && f[9].find('@') == std::string_view::npos) {
+    // (A text far longer than any callsign is not kept: the set must not grow
+    // without bound from a damaged feed.)
+    if (collectHeard.load() && f[9] != "null" && !f[9].empty() && f[9].size() <= 32 &&
+        f[9].find('@') == std::string_view::npos) {
         std::lock_guard<std::mutex> lock(g_trafficQueueMutex);
         heardCallsigns.emplace(f[9]);
     }
