@@ -67,7 +67,10 @@ pids+=($!)
 echo "traffic feed replaying demo/traffic/eddf_demo.rec ($run_folder/traffic-feed.txt)"
 
 echo "Vantrell_P3D runs in $program_folder; its log is $program_folder/Log.txt. Close its window to end the demo."
+(cd "$program_folder" && VNTR_APPDATA="$appdata" exec "$build/src/Vantrell_P3D") &
+program_pid=$!
+pids=("$program_pid" "${pids[@]}")
 status=0
-(cd "$program_folder" && VNTR_APPDATA="$appdata" "$build/src/Vantrell_P3D") || status=$?
+wait "$program_pid" || status=$?
 echo "Vantrell_P3D ended with exit code $status"
 exit "$status"
