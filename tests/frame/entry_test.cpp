@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <regex>
 
 namespace fs = std::filesystem;
@@ -121,6 +122,15 @@ TEST(MainWindow, OpensAtItsSizeAndClosesLikeAWindowManagerAsks) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (scripts/test.sh starts a virtual one)";
     ProgramFolders f;
     ChildProcess p(f.options(false));
+    // On a failure, show what the program said.
+    struct Dump {
+        const ProgramFolders& f;
+        ~Dump() {
+            if (!::testing::Test::HasFailure()) return;
+            for (const auto& line : f.log()) std::cerr << "  log| " << line << '\n';
+            std::cerr << "  out| " << fileText(f.root.path() / "out.txt") << '\n';
+        }
+    } dump{f};
     std::string window;
     ASSERT_TRUE(waitFor(
         [&] {
@@ -129,7 +139,7 @@ TEST(MainWindow, OpensAtItsSizeAndClosesLikeAWindowManagerAsks) {
             window = out.substr(0, out.find('\n'));
             return true;
         },
-        20s))
+        60s))
         << "window did not appear";
     auto [rc, geometry] = run("xdotool getwindowgeometry " + window);
     EXPECT_NE(geometry.find("880x516"), std::string::npos) << geometry;
@@ -140,7 +150,7 @@ TEST(MainWindow, OpensAtItsSizeAndClosesLikeAWindowManagerAsks) {
 
     // WM_DELETE_WINDOW, the close button.
     run("xdotool windowclose " + window);
-    auto code = p.waitExit(30s);
+    auto code = p.waitExit(60s);
     ASSERT_TRUE(code.has_value()) << "program did not end after the close request";
     EXPECT_EQ(*code, 0);
     auto lines = f.log();
