@@ -16,6 +16,7 @@ std::atomic<bool> g_restarting{false};
 std::atomic<bool> g_startingUp{true};
 std::atomic<bool> g_startUpActive{false};
 std::atomic<bool> g_mainLoopRunning{false};
+std::atomic<int> g_exitThreadsRunning{0};
 
 namespace {
 
@@ -109,6 +110,8 @@ void lf_exitSequence(int delaySeconds) {
     lf_exitStep([&] { sv.stopReaders(); });
     sv.sleepFor(t.readersStopped);
     lf_waitForStartUpThread();
+    // A reader the run phase started while the exit began is stopped too.
+    lf_exitStep([&] { sv.stopReaders(); });
 
     lf_exitStep([&] { sv.removeProgramAircraft(); });
     lf_exitStep([&] { sv.removeAllParkedStatic(); });
@@ -187,7 +190,11 @@ int gf_requestExit(int reason, int delaySeconds) {
         return 1;
     }
     g_exitReason = reason;
-    std::thread(FinalExit, delaySeconds).detach();
+    ++g_exitThreadsRunning;
+    std::thread([delaySeconds] {
+        FinalExit(delaySeconds);
+        --g_exitThreadsRunning;
+    }).detach();
     return 0;
 }
 

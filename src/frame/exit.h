@@ -30,6 +30,9 @@ extern std::atomic<bool> g_startingUp;  // the start-up phase lasts (true at pro
 extern std::atomic<bool> g_startUpActive;
 // The main loop runs.
 extern std::atomic<bool> g_mainLoopRunning;
+// Exit threads still running (their last act is posting WM_APP_START or
+// WM_APP_EXIT); the end of the process may wait for 0.
+extern std::atomic<int> g_exitThreadsRunning;
 
 // The reason's text of the exit reason table ("NOT_YET_SET" for unknown reasons).
 const char* gf_exitReasonText(int reason);

@@ -1,8 +1,8 @@
 #include "frame/pending_services.h"
 
+#include "frame/services.h"
+
 #include "simlink/sim_events.h"
-#include "simlink/sim_link_state.h"
-#include "traffic/rt_server.h"
 #include "traffic/aircraft_records.h"
 #include "traffic/traffic_filter.h"
 #include "traffic/traffic_queue.h"
@@ -38,8 +38,9 @@ void trafficTick() {
     }
     const int tick = g_tickCounter;
     if (tick % 100 == 0) {
-        gf_sendUserPosition();
-        g_userAircraft = gf_requestUserPosition();
+        auto& services = gf_frameServices();
+        services.sendUserPosition();
+        services.requestUserPosition();
     }
     g_tickCounter = tick + 1;
 }

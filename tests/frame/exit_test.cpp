@@ -40,6 +40,7 @@ protected:
     }
     void TearDown() override {
         EXPECT_TRUE(waitFor([] { return !g_exiting.load(); }, 10s));
+        EXPECT_TRUE(waitFor([] { return g_exitThreadsRunning.load() == 0; }, 10s));
         gf_resetFrameServices();
         gf_setDataFolder({});
     }

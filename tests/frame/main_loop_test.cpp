@@ -43,6 +43,7 @@ protected:
     void TearDown() override {
         // An exit thread started by a test ends before the table goes.
         waitFor([] { return !g_exiting.load(); }, 5s);
+        EXPECT_TRUE(waitFor([] { return g_exitThreadsRunning.load() == 0; }, 10s));
         gf_resetFrameServices();
         gf_setDataFolder({});
     }

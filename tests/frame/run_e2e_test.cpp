@@ -75,6 +75,7 @@ protected:
             if (program.wait_for(0s) != std::future_status::ready) shell->requestClose();
             EXPECT_EQ(program.wait_for(30s), std::future_status::ready) << "the program did not end";
         }
+        EXPECT_TRUE(waitFor([] { return g_exitThreadsRunning.load() == 0; }, 10s));
         gf_stopSimClient();
         if (feed) feed->stop();
         if (sim) sim->stop();

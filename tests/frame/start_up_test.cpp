@@ -50,6 +50,7 @@ protected:
     void TearDown() override {
         g_exiting = false;
         EXPECT_FALSE(g_startUpActive.load());
+        EXPECT_TRUE(waitFor([] { return g_exitThreadsRunning.load() == 0; }, 10s));
         gf_resetFrameServices();
         gf_setDataFolder({});
         ::unsetenv("VNTR_APPDATA");
