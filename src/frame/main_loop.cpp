@@ -90,6 +90,7 @@ void mainLoop() {
         auto deadline = sv.steadyNow() + kTick;
         g_weekTimeNow = sv.weekTime();
         sv.setAcceptTraffic(true);
+        // (The system timer's resolution is fine enough here for 10 ms ticks.)
         // The run has started, with or without a RealTraffic handshake: the scan
         // options no longer restart at once.
         g_startingUp = false;

@@ -208,7 +208,10 @@ FrameServices lf_programServices() {
     s.runWeatherReader = [](std::uint16_t port) { gf_runWeatherReader(port); };
     s.runTrafficReader = [](std::uint16_t port) { gf_runTrafficReader(port); };
     s.stopReaders = [] { gf_stopReaders(); };
-    s.resetReaderState = [] { gf_resetReaderState(); };
+    s.resetReaderState = [] {
+        gf_resetReaderState();
+        g_readerError = false;
+    };
     s.readerError = [] { return g_readerError.load(); };
     s.setReferencePosition = [](LatLon position) { g_trafficReader.setReferencePosition(position); };
     s.lastTrafficTimestamp = [] { return g_trafficReader.lastTimestamp.load(); };

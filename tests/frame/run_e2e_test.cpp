@@ -10,6 +10,8 @@
 #include "frame/start_up.h"
 #include "platform/window_shell.h"
 #include "simlink/sim_link_state.h"
+#include "simlink/sim_queues.h"
+#include "traffic/readers.h"
 #include "simulator.h"
 #include "support/child_process.h"
 #include "support/log_capture.h"
@@ -67,6 +69,18 @@ protected:
         gf_exitTimings() = ExitTimings{};
         gf_exitTimings().countdownStep = 20ms;
         shell = &shell::gf_useHeadlessShell();
+        // A run before this one in the same process ended with a final exit.
+        g_exiting = false;
+        g_finalExit = false;
+        g_restarting = false;
+        g_startingUp = true;
+        g_exitReason = EXIT_NOT_YET_SET;
+        gf_resetMainLoopState();
+        gf_resetSimConnectState();
+        gf_clearSimConnectQueues();
+        g_simRunning = false;
+        gf_resetReaderState();
+        g_readerError = false;
     }
     void TearDown() override {
         if (HasFailure())
@@ -271,6 +285,31 @@ TEST_F(ProgramRun, SimulatorQuitEndsTheProgram) {
     EXPECT_TRUE(log.contains("Exiting: SIM WAS CLOSED"));
     EXPECT_FALSE(log.contains("User closed"));
     expectFinalTimeLine();
+}
+
+TEST_F(ProgramRun, SimulatorConnectionLostEndsTheProgram) {
+    startSimulator();
+    startFeed(false);
+    startProgram();
+    ASSERT_TRUE(inMainLoop());
+    sim->dropClients();
+    sim->stop();
+    const auto code = exitCode();
+    ASSERT_TRUE(code.has_value()) << "the program ends by itself";
+    EXPECT_TRUE(log.contains("Exiting: SIM WAS CLOSED"));
+}
+
+// RealTraffic is installed here but never connects: the close button still ends
+// the program, although the start-up thread is blocked on the connection.
+TEST_F(ProgramRun, CloseWhileWaitingForRealTraffic) {
+    realTrafficOnThisComputer();
+    startSimulator();
+    startProgram();
+    ASSERT_TRUE(logged("Waiting for RealTraffic to connect to Vantrell_P3D ..."));
+    shell->requestClose();
+    EXPECT_EQ(exitCode(20s), 0);
+    EXPECT_TRUE(log.contains("User closed Vantrell_P3D"));
+    EXPECT_FALSE(g_startUpActive.load()) << "the start-up thread has ended";
 }
 
 TEST_F(ProgramRun, ReaderThatCannotBindEndsWithASystemError) {
