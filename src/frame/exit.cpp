@@ -69,7 +69,7 @@ void lf_waitForWorkers() {
 }
 
 // What only a final exit does, after the common steps.
-void lf_finalExitSteps(int reason) {
+void lf_finalExitSteps() {
     auto& sv = gf_frameServices();
     lf_exitStep([] {
         DESTINATION.setAndSave("");
@@ -77,7 +77,6 @@ void lf_finalExitSteps(int reason) {
     });
     lf_exitStep([&] { sv.logMatchingSummary(); });
     lf_exitStep([&] { sv.logNoMatchList(); });
-    (void)reason;
 }
 
 // A final exit asked for during a restart countdown: the reset has run already.
@@ -90,7 +89,7 @@ void lf_turnIntoFinalExit(int reason) {
         gf_log(fmt::format("User closed {}", kProductName));
         g_finalExit = true;
     }
-    lf_finalExitSteps(reason);
+    lf_finalExitSteps();
     lf_exitStep([&] { sv.emptyGhostCallsigns(); });
 }
 
@@ -130,7 +129,7 @@ void lf_exitSequence(int delaySeconds) {
     lf_exitStep([&] { sv.removeFlightPlanFolder(); });
 
     g_restarting = restart;
-    if (!restart) lf_finalExitSteps(reason);
+    if (!restart) lf_finalExitSteps();
 
     lf_exitStep([&] {
         if (sv.parkAirportActive()) sv.closeParkAirport();
@@ -141,18 +140,22 @@ void lf_exitSequence(int delaySeconds) {
         lf_exitStep([&] { sv.joinSimClient(); });
         lf_exitStep([&] { lf_resetForRestart(reason); });
         lf_exitStep([&] { lf_restartCountdown(delaySeconds); });
-        g_restartInProgress = false;
         const int finalReason = g_exitDuringRestart.exchange(-1);
-        if (finalReason >= 0) {
-            lf_turnIntoFinalExit(finalReason);
-        } else {
+        if (finalReason < 0) {
             // The new start-up counts as running from now on, so that an exit
             // requested right after the post waits for it.
-            g_startUpActive = true;
+            const bool window = sv.mainWindowExists();
+            g_startUpActive = window;
             g_exiting = false;
-            if (sv.mainWindowExists()) sv.postStart();
+            g_restartInProgress = false;
+            // A request kept between the look above and the line before is filed now.
+            const int late = g_exitDuringRestart.exchange(-1);
+            if (window) sv.postStart();
+            if (late >= 0) gf_requestExit(late, 0);
             return;
         }
+        g_restartInProgress = false;
+        lf_turnIntoFinalExit(finalReason);
     } else {
         lf_exitStep([&] { sv.emptyGhostCallsigns(); });
     }
