@@ -52,19 +52,10 @@ void drainSimEvents() {
 
 bool dropLiveCreationRequest(const std::string&) { return false; }
 
-void removeAircraft(ParkedAircraft& aircraft) {
-    if (aircraft.simStatus == notCreated) {
-        aircraft.eraseNow = true;
-        return;
-    }
-    aircraft.simStatus = removing;
-    if (aircraft.objectId != 0) g_removalQueue.push_back(aircraft.objectId);
-}
-
 void removeAllParkedStatic() {
     for (ParkedAircraft& aircraft : g_parkedAircraft) {
         if (aircraft.simStatus == inSim)
-            removeAircraft(aircraft);
+            aircraft.removeAircraft();
         else if (aircraft.simStatus == createRequested)
             aircraft.removeWhenCreated = true;
     }

@@ -8,8 +8,6 @@
 
 #include "foundation/geometry.h"
 
-struct ParkedAircraft;
-
 namespace pending {
 
 // status window
@@ -33,9 +31,6 @@ void reserveMatchingLists();
 void trafficTick();
 void drainSimEvents();
 bool dropLiveCreationRequest(const std::string& callsign);
-// An aircraft's object leaves the simulator: status "removing", its object id
-// queued for removal; one not yet requested is only marked to be erased.
-void removeAircraft(ParkedAircraft& aircraft);
 void removeAllParkedStatic();
 void compareNewLiveWithStatics();
 void avoidCollisionUserGnd();

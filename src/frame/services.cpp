@@ -61,7 +61,7 @@ void lf_startHeardCallsignCollection() {
 void lf_removeProgramAircraft() {
     for (LiveAircraft& aircraft : g_liveAircraft) {
         if (aircraft.simStatus == inSim)
-            pending::removeAircraft(aircraft);
+            aircraft.removeAircraft();
         else if (aircraft.simStatus == createRequested && !pending::dropLiveCreationRequest(aircraft.callsign))
             aircraft.removeWhenCreated = true;
     }
@@ -70,7 +70,7 @@ void lf_removeProgramAircraft() {
 void lf_removeBlockedCallsign(const std::string& callsign) {
     for (LiveAircraft& aircraft : g_liveAircraft) {
         if (aircraft.simStatus == inSim && aircraft.callsign == callsign) {
-            pending::removeAircraft(aircraft);
+            aircraft.removeAircraft();
             return;
         }
     }

@@ -8,6 +8,8 @@
 #include "frame/exit.h"
 #include "frame/main_loop.h"
 #include "frame_recorder.h"
+#include "simlink/sim_queues.h"
+#include "traffic/aircraft_records.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 #include "support/wait_for.h"
@@ -251,6 +253,50 @@ TEST_F(ExitTest, FinalExitWaitsForTheScanWorkers) {
     EXPECT_FALSE(rec.has("postExit"));
     workers = 0;
     ASSERT_TRUE(waitEnded());
+}
+
+// The program's own aircraft sweep: every object of the program is handed to the
+// simulator link for removal, pending creations are removed once created.
+TEST_F(ExitTest, AircraftOfTheProgramLeaveTheSimulator) {
+    gf_resetFrameServices();
+    FrameServices program = gf_frameServices();
+    gf_useRecordingServices(rec, clock);
+    auto& s = gf_frameServices();
+    s.removeProgramAircraft = program.removeProgramAircraft;
+    s.removeAllParkedStatic = program.removeAllParkedStatic;
+    s.handOverRemovals = program.handOverRemovals;
+    {
+        std::lock_guard lock(g_simConnectMutex);
+        g_simRemoveQueue.clear();
+    }
+    g_liveAircraft.clear();
+    g_parkedAircraft.clear();
+    g_removalQueue.clear();
+    auto live = [](std::uint32_t objectId, std::uint32_t status) {
+        LiveAircraft a;
+        a.objectId = objectId;
+        a.simStatus = status;
+        return a;
+    };
+    g_liveAircraft.push_back(live(101, inSim));
+    g_liveAircraft.push_back(live(0, createRequested));
+    g_liveAircraft.push_back(live(102, inSim));
+    ParkedAircraft parked;
+    parked.objectId = 201;
+    parked.simStatus = inSim;
+    g_parkedAircraft.push_back(parked);
+
+    ASSERT_EQ(gf_requestExit(EXIT_USER_CLOSED_SIM, 0), 0);
+    ASSERT_TRUE(waitEnded());
+    EXPECT_EQ(g_liveAircraft[0].simStatus, static_cast<std::uint32_t>(removing));
+    EXPECT_TRUE(g_liveAircraft[1].removeWhenCreated);
+    EXPECT_EQ(g_parkedAircraft[0].simStatus, static_cast<std::uint32_t>(removing));
+    EXPECT_TRUE(g_removalQueue.empty());
+    std::lock_guard lock(g_simConnectMutex);
+    EXPECT_EQ(g_simRemoveQueue, (std::vector<std::uint32_t>{101, 102, 201}));
+    g_simRemoveQueue.clear();
+    g_liveAircraft.clear();
+    g_parkedAircraft.clear();
 }
 
 struct HandlerCase {
