@@ -344,3 +344,69 @@ TEST_F(ProgramRun, FeedVanishingDuringTheRunNeverBlocksTheExit) {
 }
 
 } // namespace
+
+namespace {
+
+// The built programs themselves: the simulator stand-in, the traffic feed and
+// the program (headless), as scripts/run.sh starts them. The simulator ending
+// ends the program with exit code 0.
+TEST(ProgramExecutable, RunsAgainstTheStandInProgramsAndEndsWithTheSimulator) {
+    TempDir root;
+    const fs::path program = root.path() / "program";
+    const fs::path appData = root.path() / "appdata";
+    fs::create_directories(program / "docs");
+    fs::create_directories(program / "input");
+    fs::create_directories(appData / "Vantrell_P3D");
+    fs::create_directories(appData / "InsideSystems");
+    std::ofstream(appData / "InsideSystems" / "RealTraffic.jar") << "";
+    const std::uint16_t port = lf_freeTcpPort();
+    {
+        pugi::xml_document doc;
+        auto params = doc.append_child("parameters");
+        lf_appendStringParameter(params, "SIM_INSTALL_PATH", (gf_sourceDir() / "demo" / "sim").string());
+        lf_appendStringParameter(params, "PORT_NUMBER", std::to_string(port));
+        doc.save_file((appData / "Vantrell_P3D" / "parameters.xml").c_str());
+    }
+    const fs::path portFile = root.path() / "simulator.port";
+    ChildProcess::Options simulator;
+    simulator.program = gf_binaryDir() / "tools" / "simulator" / "vntr-simulator";
+    simulator.args = {"--port", "0", "--port-file", portFile.string(), "--config-dir", program.string(),
+                      "--install", (gf_sourceDir() / "demo" / "sim").string(),
+                      "--script", (gf_sourceDir() / "demo" / "scenario.txt").string()};
+    simulator.outputFile = root.path() / "simulator.txt";
+    ChildProcess sim(simulator);
+    ASSERT_TRUE(waitFor([&] { return fs::exists(portFile); }, 10s));
+
+    ChildProcess::Options player;
+    player.program = gf_binaryDir() / "tools" / "traffic-feed" / "vntr-traffic-feed";
+    player.args = {"--recording", (gf_sourceDir() / "demo" / "traffic" / "eddf_demo.rec").string(), "--server-port",
+                   std::to_string(port)};
+    player.outputFile = root.path() / "feed.txt";
+    ChildProcess feedProcess(player);
+
+    ChildProcess::Options run;
+    run.program = gf_binaryDir() / "src" / "Vantrell_P3D";
+    run.workingDir = program;
+    run.outputFile = root.path() / "program.txt";
+    run.setEnv = {{"VNTR_APPDATA", appData.string()},
+                  {"VNTR_WINDOW", "headless"},
+                  {"XDG_RUNTIME_DIR", root.path().string()},
+                  {"LSAN_OPTIONS", "suppressions=" + (gf_sourceDir() / "scripts" / "lsan.supp").string()}};
+    ChildProcess app(run);
+    auto logHas = [&](const std::string& part) {
+        for (const auto& line : readLines(program / "Log.txt"))
+            if (line.find(part) != std::string::npos) return true;
+        return false;
+    };
+    ASSERT_TRUE(waitFor([&] { return logHas("RealTraffic connected"); }, 30s));
+    ASSERT_TRUE(waitFor([&] { return logHas("Traffic Reader connected"); }, 30s));
+
+    sim.terminate();  // the stand-in sends QUIT as it ends
+    const auto code = app.waitExit(30s);
+    ASSERT_TRUE(code.has_value()) << "the program ends with the simulator";
+    EXPECT_EQ(*code, 0);
+    EXPECT_TRUE(logHas("Exiting: SIM WAS CLOSED"));
+    feedProcess.terminate();
+}
+
+} // namespace
