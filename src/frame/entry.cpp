@@ -8,6 +8,7 @@
 #include "frame/start_up.h"
 #include "platform/single_instance.h"
 #include "platform/window_shell.h"
+#include "traffic/rt_server.h"
 #include "ui/main_window.h"
 #include "ui/messages.h"
 #include "ui/paint.h"
@@ -119,11 +120,15 @@ int lf_windowMain() {
         return 1;
     }
     if (g_mainWindow.hwnd) ui.postAppMessage(shell::WM_APP_START);
-    return ui.runMessageLoop();
+    const int code = ui.runMessageLoop();
+    // The exit thread posted the last message and is about to end: let it.
+    for (int i = 0; i < 200 && g_exitThreadsRunning > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return code;
 }
 
 int gf_processEntry() {
     if (!gf_acquireSingleInstance("Local\\$Vantrell_P3D$")) return -1;
+    gf_setWeekTimeFeedClock(&gf_professionalFeedSeconds);
     try {
         lf_openLog();
     } catch (const std::exception& e) {

@@ -34,22 +34,6 @@ constexpr shell::Rect kOptionsArea{0, 112, 880, 392};
 
 void lf_invalidate(const shell::Rect& area) { shell::gf_shell().invalidate(area); }
 
-// The message line's time-out: a message stays 25 seconds of the message clock.
-void lf_advanceMessageClock() {
-    bool expired = false;
-    {
-        std::lock_guard lock(g_mainWindow.messageMutex);
-        ++g_mainWindow.messageClock;
-        expired = g_mainWindow.messageStamp > 0 && g_mainWindow.messageClock - g_mainWindow.messageStamp >= 25;
-    }
-    if (expired) gf_clearMessage();
-}
-
-void lf_clearErrorText() {
-    std::lock_guard lock(g_mainWindow.messageMutex);
-    g_mainWindow.errorText.clear();
-}
-
 void lf_startHeardCallsignCollection() {
     std::lock_guard lock(g_trafficQueueMutex);
     g_trafficReader.heardCallsigns.clear();
@@ -131,7 +115,7 @@ FrameServices lf_programServices() {
     s.showMessage = [](const std::string& text, bool log) { gf_showMessage(text, log); };
     s.clearMessage = [] { gf_clearMessage(); };
     s.showError = [](std::string_view text) { gf_showError(text); };
-    s.clearErrorText = lf_clearErrorText;
+    s.clearErrorText = gf_clearError;
     s.repaintStatusArea = [] { lf_invalidate(kStatusArea); };
     s.repaintOptionsArea = [] { lf_invalidate(kOptionsArea); };
     s.updateStatusCounts = [] { gf_updateStatusCounts(); };
@@ -157,7 +141,7 @@ FrameServices lf_programServices() {
         lf_invalidate(kStatusArea);
     };
     s.resetStatusWindow = [] { gf_resetStatusWindow(); };
-    s.advanceMessageClock = lf_advanceMessageClock;
+    s.advanceMessageClock = gf_messageClockTick;
     s.disableParkingControls = pending::disableParkingControls;
     s.setTopmost = [](bool topmost) { shell::gf_shell().setTopmost(topmost); };
     s.stalledReaderShown = [] {

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace shell {
 namespace {
@@ -395,7 +396,17 @@ int EditBox::handle(int event) {
 }
 
 std::mutex g_shellMutex;
-std::unique_ptr<WindowShell> g_shellInstance;
+// The shell lives as long as the process: threads that end after the message
+// loop (the simulator link, the exit thread) may still ask it for a repaint.
+WindowShell* g_shellInstance = nullptr;
+std::vector<std::unique_ptr<WindowShell>>& lf_shells() {
+    static auto* shells = new std::vector<std::unique_ptr<WindowShell>>();
+    return *shells;
+}
+WindowShell* lf_keep(std::unique_ptr<WindowShell> shell) {
+    lf_shells().push_back(std::move(shell));
+    return lf_shells().back().get();
+}
 
 } // namespace
 
@@ -404,11 +415,11 @@ WindowShell& gf_shell() {
     if (!g_shellInstance) {
         const char* mode = std::getenv("VNTR_WINDOW");
         if (mode && std::string_view(mode) == "headless") {
-            g_shellInstance = std::make_unique<HeadlessShellImpl>();
+            g_shellInstance = lf_keep(std::make_unique<HeadlessShellImpl>());
         } else {
             auto fltk = std::make_unique<FltkShell>();
             FltkShell::s_instance = fltk.get();
-            g_shellInstance = std::move(fltk);
+            g_shellInstance = lf_keep(std::move(fltk));
         }
     }
     return *g_shellInstance;
@@ -416,10 +427,9 @@ WindowShell& gf_shell() {
 
 HeadlessShell& gf_useHeadlessShell() {
     std::lock_guard lock(g_shellMutex);
-    auto headless = std::make_unique<HeadlessShellImpl>();
-    auto& ref = *headless;
-    g_shellInstance = std::move(headless);
-    return ref;
+    auto* headless = static_cast<HeadlessShellImpl*>(lf_keep(std::make_unique<HeadlessShellImpl>()));
+    g_shellInstance = headless;
+    return *headless;
 }
 
 } // namespace shell

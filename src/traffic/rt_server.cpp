@@ -25,6 +25,13 @@ std::atomic<sock::Handle> g_rtClientSocket{sock::kInvalid};
 std::atomic<bool> g_rtClientConnected{false};
 std::atomic<bool> g_rtProfessional{false};
 
+std::int64_t gf_professionalFeedSeconds() {
+    if (!g_rtProfessional) return 0;
+    const double stamp = g_trafficReader.lastTimestamp.load();
+    if (!std::isfinite(stamp) || stamp < 0 || stamp > 4.0e12) return 0;
+    return static_cast<std::int64_t>(stamp);
+}
+
 namespace {
 
 constexpr std::size_t kReceiveSize = 8192;

@@ -20,6 +20,9 @@ extern std::atomic<sock::Handle> g_rtClientSocket;
 extern std::atomic<bool> g_rtClientConnected;
 // RealTraffic reported its professional edition.
 extern std::atomic<bool> g_rtProfessional;
+// While the professional edition is connected, the time stamp of the latest
+// traffic line in whole seconds (the week-time clock follows it); otherwise 0.
+std::int64_t gf_professionalFeedSeconds();
 
 // How long a reply line may take to arrive (tests shorten it).
 std::chrono::milliseconds& gf_rtReplyTimeout();

@@ -52,9 +52,13 @@ TEST(LogRotation, KeepsTwoOlderGenerations) {
         ASSERT_EQ(lines.size(), 2u);
         EXPECT_EQ(lines[1], "new run");
         EXPECT_EQ(fs::exists("Log0.txt"), c.expect0 != nullptr);
-        if (c.expect0) EXPECT_EQ(fileText("Log0.txt"), c.expect0);
+        if (c.expect0) {
+            EXPECT_EQ(fileText("Log0.txt"), c.expect0);
+        }
         EXPECT_EQ(fs::exists("Log00.txt"), c.expect00 != nullptr);
-        if (c.expect00) EXPECT_EQ(fileText("Log00.txt"), c.expect00);
+        if (c.expect00) {
+            EXPECT_EQ(fileText("Log00.txt"), c.expect00);
+        }
     }
 }
 

@@ -124,7 +124,9 @@ TEST_F(ExitTest, RestartResetsCountsDownAndStartsAgain) {
         EXPECT_TRUE(before("resetTraffic", "resetStatusWindow"));
         EXPECT_TRUE(log.contains(fmt::format("Exiting: {}", c.text)));
         EXPECT_EQ(SCAN_LIVERIES.value, c.scansKept);
-        if (!c.scansKept) EXPECT_EQ(stored("SCAN_LIVERIES"), "false");
+        if (!c.scansKept) {
+            EXPECT_EQ(stored("SCAN_LIVERIES"), "false");
+        }
         EXPECT_EQ(DESTINATION.getValue(), "EGLL") << "a restart keeps the destination";
         // The countdown, the last second without the plural.
         const auto shown = rec.withPrefix("showMessage(Restarting");

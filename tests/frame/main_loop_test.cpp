@@ -107,7 +107,9 @@ TEST_F(MainLoopTest, CadenceOverOneDayInVirtualTime) {
         rec.clear();
         ASSERT_TRUE(second());
         if (marks.count(n)) seen[n] = rec.calls();
-        if (n < 86400) ASSERT_EQ(g_secondCounter.load(), n);
+        if (n < 86400) {
+            ASSERT_EQ(g_secondCounter.load(), n);
+        }
     }
     EXPECT_EQ(g_secondCounter.load(), 0) << "the daily task sets the counter back";
 

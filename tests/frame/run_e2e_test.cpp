@@ -404,7 +404,10 @@ TEST(ProgramExecutable, RunsAgainstTheStandInProgramsAndEndsWithTheSimulator) {
     sim.terminate();  // the stand-in sends QUIT as it ends
     const auto code = app.waitExit(30s);
     ASSERT_TRUE(code.has_value()) << "the program ends with the simulator";
-    EXPECT_EQ(*code, 0);
+    EXPECT_EQ(*code, 0) << [&] {
+        std::ifstream in(root.path() / "program.txt");
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
     EXPECT_TRUE(logHas("Exiting: SIM WAS CLOSED"));
     feedProcess.terminate();
 }
