@@ -3,6 +3,8 @@
 // two threads using one connection.
 #include <gtest/gtest.h>
 
+#include "support/free_port.h"
+
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -18,18 +20,7 @@
 namespace {
 
 // A port on which nothing listens.
-std::uint16_t lf_deadPort()
-{
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
+std::uint16_t lf_deadPort() { return gf_freeTcpPort(); }
 
 TEST(SimConnectClient, OpenFailsQuicklyWithoutSimulator)
 {
