@@ -215,10 +215,18 @@ TEST_F(ExitTest, AircraftAreTouchedOnlyAfterTheStartUpThreadEnded) {
     useRealTime();
     auto& t = gf_exitTimings();
     t.readersStopped = t.removalsHandedOver = 0ms;
+    // The exit's waits, counted: with the pauses above at 0, a wait before the
+    // aircraft are touched is the one for the start-up thread.
+    std::atomic<int> waits{0};
+    gf_frameServices().sleepFor = [&](std::chrono::milliseconds d) {
+        if (d > 0ms) ++waits;
+        std::this_thread::sleep_for(d);
+    };
     g_startUpActive = true;
     ASSERT_EQ(gf_requestExit(EXIT_RESTART, 0), 0);
     ASSERT_TRUE(waitFor([&] { return rec.has("stopReaders"); }, 5s));
-    std::this_thread::sleep_for(300ms);
+    // The exit thread has found the start-up thread running twice and waits on.
+    ASSERT_TRUE(waitFor([&] { return waits.load() >= 2; }, 5s));
     EXPECT_FALSE(rec.has("removeProgramAircraft")) << "the main loop may still run";
     g_startUpActive = false;
     ASSERT_TRUE(waitEnded());
@@ -248,10 +256,15 @@ TEST_F(ExitTest, FinalExitWaitsForTheScanWorkers) {
     auto& t = gf_exitTimings();
     t.readersStopped = t.removalsHandedOver = 0ms;
     std::atomic<int> workers{2};
-    gf_frameServices().runningWorkers = [&] { return workers.load(); };
+    std::atomic<int> looks{0};
+    gf_frameServices().runningWorkers = [&] {
+        ++looks;
+        return workers.load();
+    };
     ASSERT_EQ(gf_requestExit(EXIT_USER_CLOSED_SIM, 0), 0);
     ASSERT_TRUE(waitFor([&] { return rec.has("emptyGhostCallsigns"); }, 5s));
-    std::this_thread::sleep_for(200ms);
+    // The exit thread has looked at the running workers twice and waits on.
+    ASSERT_TRUE(waitFor([&] { return looks.load() >= 2; }, 5s));
     EXPECT_FALSE(rec.has("postExit"));
     workers = 0;
     ASSERT_TRUE(waitEnded());

@@ -9,6 +9,7 @@
 #include "frame/main_loop.h"
 #include "frame/start_up.h"
 #include "platform/window_shell.h"
+#include "simlink/sim_ids.h"
 #include "simlink/sim_link_state.h"
 #include "simlink/sim_queues.h"
 #include "traffic/readers.h"
@@ -27,6 +28,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <future>
@@ -151,6 +153,31 @@ protected:
     bool inMainLoop(std::chrono::milliseconds limit = 30s) {
         return waitFor([] { return g_mainLoopRunning.load(); }, limit);
     }
+    // Requests of the user aircraft's data once (the position) the simulator had.
+    int userPositionRequests() const {
+        int n = 0;
+        for (const auto& call : sim->calls())
+            if (call.kind == "RequestDataOnSimObject" && !call.args.empty() &&
+                call.args[0] == std::to_string(kReqUserAircraft))
+                ++n;
+        return n;
+    }
+    bool simCalled(const std::string& text) const {
+        for (const auto& call : sim->calls())
+            if (call.text == text) return true;
+        return false;
+    }
+    // True when nothing listens on the program's server port.
+    bool serverPortClosed() const {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(serverPort);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const bool refused = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 && errno == ECONNREFUSED;
+        ::close(fd);
+        return refused;
+    }
     // The log ends with the UTC time line of the final steps.
     void expectFinalTimeLine() {
         const auto lines = log.lines();
@@ -205,12 +232,15 @@ TEST_F(ProgramRun, WaitsForASimulatorThatStartsLaterAndRunsTheFlight) {
     startFeed(false);
     startProgram();
     ASSERT_TRUE(logged("RealTraffic not detected at this PC"));
-    std::this_thread::sleep_for(1500ms);
+    // The link thread has started its tries to open the connection.
+    ASSERT_TRUE(logged("Waiting for Prepar3Dv"));
     EXPECT_FALSE(g_mainLoopRunning.load()) << "no simulator yet";
     startSimulator();
     sim->start();
     ASSERT_TRUE(sim->waitForOpenClient(20s));
-    std::this_thread::sleep_for(1000ms);
+    // Connected and subscribed to "Sim": only its event lets the run go on.
+    ASSERT_TRUE(waitFor([&] { return simCalled("SubscribeToSystemEvent " + std::to_string(kEvSim) + " \"Sim\""); }, 20s));
+    ASSERT_TRUE(logged(") connected"));
     EXPECT_FALSE(g_mainLoopRunning.load()) << "the flight does not run yet";
     sim->setSimRunning(true);
     ASSERT_TRUE(inMainLoop());
@@ -224,7 +254,11 @@ TEST_F(ProgramRun, WaitsForARealUserPosition) {
     startFeed(false);
     startProgram();
     ASSERT_TRUE(sim->waitForOpenClient(20s));
-    std::this_thread::sleep_for(2000ms);
+    // An answer at (0, 0) has come, and the position was asked for twice since:
+    // the program has looked at it and goes on waiting.
+    ASSERT_TRUE(waitFor([] { return gf_lastUserAircraftSim().zuluYear != 0; }, 20s));
+    const int asked = userPositionRequests();
+    ASSERT_TRUE(waitFor([&] { return userPositionRequests() >= asked + 2; }, 20s));
     EXPECT_FALSE(g_mainLoopRunning.load()) << "(0, 0) is no position yet";
     sim->moveUser(50.0379, 8.5622, 364.0, 250.0);
     ASSERT_TRUE(inMainLoop());
@@ -239,7 +273,8 @@ TEST_F(ProgramRun, AerowinxModeRunsWithoutServerOrHandshake) {
     startFeed();
     startProgram();
     ASSERT_TRUE(inMainLoop());
-    std::this_thread::sleep_for(500ms);
+    // Past the point where a server would have been started: none listens.
+    EXPECT_TRUE(serverPortClosed());
     EXPECT_FALSE(feed->connected()) << "no server to connect to";
     EXPECT_FALSE(log.contains("RealTraffic connected"));
     shell->requestClose();
@@ -261,8 +296,11 @@ TEST_F(ProgramRun, FlightLoadedAndTeleportRestartWithOneMainLoop) {
     EXPECT_TRUE(g_restarting.load()) << "no version check this time";
     EXPECT_TRUE(g_dbaseRead.load());
 
-    // A jump of the user position far away restarts again.
-    std::this_thread::sleep_for(1500ms);
+    // A jump of the user position far away restarts again. The program must
+    // know the position first: an answer came after the one it started with
+    // (the simulator's clock runs), so the first one is its reference now.
+    const std::int64_t started = gf_lastUserAircraftSim().zuluTime;
+    ASSERT_TRUE(waitFor([&] { return gf_lastUserAircraftSim().zuluTime != started; }, 30s));
     sim->moveUser(51.47, -0.46, 83.0, 270.0);
     ASSERT_TRUE(waitFor([&] { return count("Exiting: RESTART") == 2; }, 30s));
     ASSERT_TRUE(waitFor([&] { return count(" parameters ") > banners + 1; }, 30s));
@@ -337,7 +375,8 @@ TEST_F(ProgramRun, FeedVanishingDuringTheRunNeverBlocksTheExit) {
     ASSERT_TRUE(logged("RealTraffic connected"));
     ASSERT_TRUE(inMainLoop());
     feed->stop();
-    std::this_thread::sleep_for(2000ms);
+    // The program has noticed that the feed is gone.
+    ASSERT_TRUE(logged("RealTraffic client socket closed"));
     EXPECT_TRUE(g_mainLoopRunning.load());
     shell->requestClose();
     EXPECT_EQ(exitCode(20s), 0);
