@@ -15,6 +15,7 @@
 #include "traffic/readers.h"
 #include "simulator.h"
 #include "support/child_process.h"
+#include "support/free_port.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 #include "support/wait_for.h"
@@ -41,18 +42,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A free TCP port on the loopback interface (for the program's server).
-std::uint16_t lf_freeTcpPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
 
 class ProgramRun : public ::testing::Test {
 protected:
@@ -61,7 +50,7 @@ protected:
         gf_setDataFolder(appData.path() / "Vantrell_P3D");
         fs::create_directory(log.folder() / "docs");
         fs::create_directory(log.folder() / "input");
-        serverPort = lf_freeTcpPort();
+        serverPort = gf_freeTcpPort();
         options = {{"SIM_INSTALL_PATH", (gf_sourceDir() / "demo" / "sim").string()},
                    {"PORT_NUMBER", std::to_string(serverPort)}};
         simOptions.installFolder = gf_sourceDir() / "demo" / "sim";
@@ -119,7 +108,7 @@ protected:
     }
     // The simulator on a fixed port written into SimConnect.cfg before it runs.
     void prepareLateSimulator() {
-        simOptions.port = lf_freeTcpPort();
+        simOptions.port = gf_freeTcpPort();
         vsim::Simulator probe(simOptions);
         std::ofstream(log.folder() / "SimConnect.cfg")
             << "[SimConnect]\nProtocol=IPv4\nAddress=127.0.0.1\nPort=" << simOptions.port << "\n";
@@ -398,7 +387,7 @@ TEST(ProgramExecutable, RunsAgainstTheStandInProgramsAndEndsWithTheSimulator) {
     fs::create_directories(appData / "Vantrell_P3D");
     fs::create_directories(appData / "InsideSystems");
     std::ofstream(appData / "InsideSystems" / "RealTraffic.jar") << "";
-    const std::uint16_t port = lf_freeTcpPort();
+    const std::uint16_t port = gf_freeTcpPort();
     {
         pugi::xml_document doc;
         auto params = doc.append_child("parameters");
