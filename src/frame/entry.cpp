@@ -92,6 +92,8 @@ void lf_ensureDataFolder() {
     const auto status = fs::status(folder, ec);
     if (ec && status.type() != fs::file_type::not_found) throw fs::filesystem_error("exists", folder, ec);
     if (!fs::exists(status)) {
+        // A fresh user account may not have its application-data folder yet.
+        fs::create_directories(folder.parent_path(), ec);
         fs::create_directory(folder, ec);
         if (ec) throw fs::filesystem_error("create_directory", folder, ec);
     }

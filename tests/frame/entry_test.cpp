@@ -86,6 +86,15 @@ TEST(ProcessEntry, SecondInstanceEndsAtOnceAndLeavesTheLogAlone) {
     first.terminate();
 }
 
+TEST(ProcessEntry, MissingApplicationDataFolderIsCreatedWithTheDataFolder) {
+    ProgramFolders f;
+    fs::remove_all(f.appData);
+    ChildProcess p(f.options(true));
+    EXPECT_TRUE(waitFor([&] { return fs::is_directory(f.appData / "Vantrell_P3D"); }));
+    EXPECT_TRUE(p.running());
+    p.terminate();
+}
+
 TEST(ProcessEntry, StaleLockFileDoesNotBlockTheNextStart) {
     ProgramFolders f;
     // A crashed run leaves its lock file behind; nobody holds it.
