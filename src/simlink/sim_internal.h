@@ -26,11 +26,6 @@ using SimLinkExitRequest = int (*)(int reason, int delaySeconds);
 extern SimLinkExitRequest g_simLinkExitRequest;
 int lf_requestExit(int reason, int delaySeconds);
 
-// The largest half wing span of the aircraft data base, nautical miles.
-double lf_maxHalfWingspan();
-// "Light", "Buzjets", "Large", "Heavy", "HighPerf", "Rotorcraft".
-std::string lf_categoryName(int category);
-
 // Status window fields the link sets (each repaints the status band).
 void lf_showSimConnected(bool connected);
 void lf_showFlightRunning(bool running);

@@ -59,7 +59,7 @@ void lf_modelSpan(std::string model, std::string line)
         lf_userHalfSpan = gf_halfWingspanNm("E190");
         return;
     }
-    const double maxSpan = lf_maxHalfWingspan();
+    const double maxSpan = gf_maxHalfWingspanNm();
     double span = model.size() < 5 ? gf_halfWingspanNm(model) : maxSpan;
     lf_userHalfSpan = span;
     bool known = span != maxSpan;
@@ -82,7 +82,7 @@ void lf_modelSpan(std::string model, std::string line)
         lf_showWingSpanKnown(false);
         gf_showMessage("User aircraft wing span unknown, max is taken instead, please report in my Forum!", true);
     }
-    line += fmt::format(", category: {}", lf_categoryName(gf_modelCategory(model)));
+    line += fmt::format(", category: {}", gf_categoryName(gf_modelCategory(model)));
     gf_logIndented(line);
 }
 
@@ -101,7 +101,7 @@ void lf_showUserStand(const LatLon& position)
 double gf_userHalfSpan()
 {
     const double span = lf_userHalfSpan.load();
-    return std::isnan(span) ? lf_maxHalfWingspan() : span;
+    return std::isnan(span) ? gf_maxHalfWingspanNm() : span;
 }
 
 std::optional<std::int64_t> gf_simTimeFromZulu(std::int64_t year, std::int64_t dayOfYear, std::int64_t secondsOfDay)

@@ -1,7 +1,5 @@
 // What the simulator link shows in the status window, and the few values it
 // takes from the aircraft data base and the RealTraffic link.
-#include <algorithm>
-#include <array>
 
 #include "simlink/sim_internal.h"
 #include "traffic/aircraft_services.h"
@@ -41,19 +39,6 @@ void lf_showWingSpanKnown(bool known)
 {
     g_mainWindow.wingSpanKnown = known;
     gf_repaint(kStatusBand);
-}
-
-double lf_maxHalfWingspan()
-{
-    double largest = 0.0;
-    for (const auto& [type, span] : g_halfWingspans) largest = std::max(largest, span);
-    return largest;
-}
-
-std::string lf_categoryName(int category)
-{
-    static constexpr std::array<const char*, 6> kNames = {"Light", "Buzjets", "Large", "Heavy", "HighPerf", "Rotorcraft"};
-    return category >= 0 && category < 6 ? kNames[static_cast<std::size_t>(category)] : "";
 }
 
 bool lf_rtProfessional()

@@ -25,3 +25,10 @@ int gf_modelCategory(const std::string& type);
 // Half wing span in nautical miles; a type without an entry gets the average
 // of its category.
 double gf_halfWingspanNm(const std::string& type);
+
+// The largest half wing span the data base knows, nautical miles (0 when empty).
+double gf_maxHalfWingspanNm();
+
+// The name of a category: "Light", "Buzjets", "Large", "Heavy", "HighPerf",
+// "Rotorcraft"; empty outside 0..5.
+std::string gf_categoryName(int category);

@@ -61,10 +61,6 @@ protected:
         s.sleepFor = [](std::chrono::milliseconds d) { std::this_thread::sleep_for(d); };
         s.steadyNow = [] { return std::chrono::steady_clock::now(); };
     }
-    bool before(const std::string& a, const std::string& b) const {
-        const int ia = rec.indexOf(a), ib = rec.indexOf(b);
-        return ia >= 0 && ib >= 0 && ia < ib;
-    }
 
     TempDir data;
     LogCapture log;
@@ -83,7 +79,7 @@ TEST_F(ExitTest, CloseButtonEndsTheProgram) {
                                          "handOverRemovals",   "closeRealTraffic",      "stopSimClient",
                                          "emptyMatchingCache", "removeFlightPlanFolder", "logMatchingSummary",
                                          "logNoMatchList",     "emptyGhostCallsigns",   "postExit"};
-    for (std::size_t i = 1; i < order.size(); ++i) EXPECT_TRUE(before(order[i - 1], order[i])) << order[i];
+    for (std::size_t i = 1; i < order.size(); ++i) EXPECT_TRUE(rec.before(order[i - 1], order[i])) << order[i];
     EXPECT_TRUE(log.contains("Exiting: USER CLOSED SIM"));
     EXPECT_TRUE(log.contains("User closed Vantrell_P3D"));
     EXPECT_TRUE(g_finalExit.load());
@@ -119,9 +115,9 @@ TEST_F(ExitTest, RestartResetsCountsDownAndStartsAgain) {
         g_startUpActive = false;
         EXPECT_EQ(g_exitReason.load(), 0);
         EXPECT_TRUE(g_restarting.load());
-        EXPECT_TRUE(before("joinSimClient", "resetSimLinkState"));
-        EXPECT_TRUE(before("resetReaderState", "resetTraffic"));
-        EXPECT_TRUE(before("resetTraffic", "resetStatusWindow"));
+        EXPECT_TRUE(rec.before("joinSimClient", "resetSimLinkState"));
+        EXPECT_TRUE(rec.before("resetReaderState", "resetTraffic"));
+        EXPECT_TRUE(rec.before("resetTraffic", "resetStatusWindow"));
         EXPECT_TRUE(log.contains(fmt::format("Exiting: {}", c.text)));
         EXPECT_EQ(SCAN_LIVERIES.value, c.scansKept);
         if (!c.scansKept) {
@@ -247,7 +243,7 @@ TEST_F(ExitTest, StartUpThreadBlockedOnRealTrafficIsFreedByClosingIt) {
     };
     ASSERT_EQ(gf_requestExit(EXIT_USER_CLOSED_SIM, 0), 0);
     ASSERT_TRUE(waitEnded());
-    EXPECT_TRUE(before("closeRealTraffic", "removeProgramAircraft"));
+    EXPECT_TRUE(rec.before("closeRealTraffic", "removeProgramAircraft"));
     EXPECT_TRUE(log.contains("Waiting for the start-up thread to end ..."));
 }
 

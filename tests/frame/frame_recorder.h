@@ -28,6 +28,11 @@ public:
     bool has(const std::string& call) const { return count(call) > 0; }
     // Index of the first recorded call, -1 when absent.
     int indexOf(const std::string& call) const;
+    // Both calls were recorded, the first one before the second.
+    bool before(const std::string& first, const std::string& second) const {
+        const int a = indexOf(first), b = indexOf(second);
+        return a >= 0 && b >= 0 && a < b;
+    }
     // Calls that start with the prefix, in order.
     std::vector<std::string> withPrefix(const std::string& prefix) const;
 

@@ -59,10 +59,6 @@ protected:
         lf_startUpVNTR();
         g_exiting = false;
     }
-    bool before(const std::string& a, const std::string& b) const {
-        const int ia = rec.indexOf(a), ib = rec.indexOf(b);
-        return ia >= 0 && ib >= 0 && ia < ib;
-    }
 
     TempDir appData;
     LogCapture log;
@@ -109,7 +105,7 @@ TEST_F(StartUpTest, FirstStartRunsItsStepsInOrder) {
     for (const auto& c : order)
         if (c != "showAirportFileCounts(0,0)" && c != "scanAddonAirports") expected.push_back(c);
     for (std::size_t i = 1; i < expected.size(); ++i)
-        EXPECT_TRUE(before(expected[i - 1], expected[i])) << expected[i - 1] << " before " << expected[i];
+        EXPECT_TRUE(rec.before(expected[i - 1], expected[i])) << expected[i - 1] << " before " << expected[i];
     EXPECT_FALSE(rec.has("scanAddonAirports"));
     EXPECT_TRUE(SCAN_LIVERIES.value) << "the missing scanned file asks for a scan";
 
@@ -133,7 +129,7 @@ TEST_F(StartUpTest, RestartSkipsVersionCheckAndDataBase) {
     EXPECT_FALSE(rec.has("checkForNewVersion"));
     EXPECT_FALSE(rec.has("readDbase"));
     EXPECT_TRUE(rec.has("loadParameters"));
-    EXPECT_TRUE(before("showAirportFileCounts(0,0)", "scanAddonAirports"));
+    EXPECT_TRUE(rec.before("showAirportFileCounts(0,0)", "scanAddonAirports"));
     EXPECT_TRUE(rec.has("startSimClient"));
 }
 
