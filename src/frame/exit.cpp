@@ -17,6 +17,7 @@ std::atomic<bool> g_startingUp{true};
 std::atomic<bool> g_startUpActive{false};
 std::atomic<bool> g_mainLoopRunning{false};
 std::atomic<int> g_exitThreadsRunning{0};
+std::atomic<bool> g_exitEnded{false};
 
 namespace {
 
@@ -161,6 +162,7 @@ void lf_exitSequence(int delaySeconds) {
     }
 
     lf_waitForWorkers();
+    g_exitEnded = true;
     g_exiting = false;
     if (sv.mainWindowExists()) sv.postExit();
 }
@@ -183,6 +185,7 @@ bool gf_waitForStartUpEnd(std::chrono::milliseconds limit) {
 }
 
 int gf_requestExit(int reason, int delaySeconds) {
+    if (g_exitEnded) return 1;
     if (g_exiting.exchange(true)) {
         // A restart is counting down: a request to end the program is kept and
         // ends it; another restart request is refused (one is under way).
@@ -208,6 +211,7 @@ void FinalExit(int delaySeconds) {
         // Only the waits can get here; the program must still end.
         gf_reportException("FinalExit");
         g_restartInProgress = false;
+        g_exitEnded = true;
         g_exiting = false;
         try {
             if (gf_frameServices().mainWindowExists()) gf_frameServices().postExit();

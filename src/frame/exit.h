@@ -33,6 +33,10 @@ extern std::atomic<bool> g_mainLoopRunning;
 // Exit threads still running (their last act is posting WM_APP_START or
 // WM_APP_EXIT); the end of the process may wait for 0.
 extern std::atomic<int> g_exitThreadsRunning;
+// A final exit has run to its end (the window is about to close): every later
+// request is refused, so that a second click on the close button cannot start the
+// exit once more while the window goes.
+extern std::atomic<bool> g_exitEnded;
 
 // The reason's text of the exit reason table ("NOT_YET_SET" for unknown reasons).
 const char* gf_exitReasonText(int reason);
@@ -40,7 +44,7 @@ const char* gf_exitReasonText(int reason);
 constexpr bool gf_isRestartReason(int reason) { return reason == EXIT_RESTART || reason == EXIT_RESTART_IPP; }
 
 // Files an exit request; 0 when this call started the exit, non-zero when one was
-// pending (then nothing else happens, except that a request for a final exit
+// pending or a final exit has ended (then nothing else happens, except that a request for a final exit
 // during a restart countdown turns that restart into a final exit).
 int gf_requestExit(int reason, int delaySeconds);
 

@@ -32,6 +32,7 @@ protected:
         gf_useRecordingServices(rec, clock);
         gf_exitTimings() = ExitTimings{};
         g_exiting = false;
+        g_exitEnded = false;
         g_finalExit = false;
         g_exitReason = EXIT_NOT_YET_SET;
         g_startUpActive = false;
@@ -72,6 +73,10 @@ TEST_F(ExitTest, CloseButtonEndsTheProgram) {
     ASSERT_EQ(gf_requestExit(EXIT_USER_CLOSED_SIM, 0), 0);
     EXPECT_NE(gf_requestExit(EXIT_USER_CLOSED_SIM, 0), 0) << "a second click is ignored";
     ASSERT_TRUE(waitEnded());
+    EXPECT_TRUE(waitFor([] { return g_exitThreadsRunning.load() == 0; }, 10s));
+    EXPECT_NE(gf_requestExit(EXIT_USER_CLOSED_SIM, 0), 0) << "a click after the exit ended is refused";
+    EXPECT_EQ(g_exitThreadsRunning.load(), 0);
+    EXPECT_EQ(rec.count("stopReaders"), 2) << "one exit ran (it stops the readers twice)";
     EXPECT_TRUE(rec.has("postExit"));
     EXPECT_FALSE(rec.has("postStart"));
     EXPECT_FALSE(rec.has("resetTraffic"));
@@ -200,11 +205,11 @@ TEST_F(ExitTest, ExceptionInsideTheExitStillEndsTheProgram) {
     EXPECT_TRUE(rec.has("handOverRemovals")) << "the steps after a failed one run";
     EXPECT_TRUE(rec.has("postExit"));
     ASSERT_TRUE(waitFor([] { return !g_exiting.load(); }, 5s));
-    // The close button works again.
+    ASSERT_TRUE(waitFor([] { return g_exitThreadsRunning.load() == 0; }, 5s));
+    // The window is closing: a further click starts nothing.
     rec.clear();
-    s.removeProgramAircraft = [] {};
-    EXPECT_EQ(gf_requestExit(EXIT_USER_CLOSED_SIM, 0), 0);
-    EXPECT_TRUE(waitEnded());
+    EXPECT_NE(gf_requestExit(EXIT_USER_CLOSED_SIM, 0), 0);
+    EXPECT_TRUE(rec.calls().empty());
 }
 
 TEST_F(ExitTest, AircraftAreTouchedOnlyAfterTheStartUpThreadEnded) {
@@ -344,6 +349,8 @@ TEST_F(ExitTest, ReportExceptionByKind) {
         if (c.exits) {
             EXPECT_TRUE(waitEnded());
             EXPECT_TRUE(waitFor([] { return !g_exiting.load(); }, 5s));
+            ASSERT_TRUE(waitFor([] { return g_exitThreadsRunning.load() == 0; }, 5s));
+            g_exitEnded = false;  // the next case is a new run of the program
         } else {
             EXPECT_FALSE(g_exiting.load());
         }

@@ -28,6 +28,7 @@ protected:
         s.takeNewSecond = [this] { return std::exchange(secondPending, false); };
         s.newSecondPending = [this] { return secondPending; };
         g_exiting = false;
+        g_exitEnded = false;
         g_finalExit = false;
         gf_resetMainLoopState();
         g_reReadRequest = false;

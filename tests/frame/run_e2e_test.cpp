@@ -62,6 +62,7 @@ protected:
         shell = &shell::gf_useHeadlessShell();
         // A run before this one in the same process ended with a final exit.
         g_exiting = false;
+        g_exitEnded = false;
         g_finalExit = false;
         g_restarting = false;
         g_startingUp = true;

@@ -36,6 +36,7 @@ protected:
             g_exiting = true;
         };
         g_exiting = false;
+        g_exitEnded = false;
         g_finalExit = false;
         g_restarting = false;
         g_dbaseRead = false;
