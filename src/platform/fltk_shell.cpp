@@ -13,12 +13,14 @@
 #include <FL/x.H>
 
 #include <atomic>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace shell {
@@ -34,6 +36,19 @@ void lf_fltkWarning(const char* format, ...) {
     va_end(args);
     if (std::strstr(text, "DBEBadBuffer")) return;
     std::fprintf(stderr, "%s\n", text);
+}
+
+// X protocol errors are reported and the program goes on, as FLTK does on the
+// connections it opens itself.
+int lf_xError(Display* display, XErrorEvent* error) {
+    char request[64];
+    char requestName[128];
+    char text[256];
+    std::snprintf(request, sizeof request, "XRequest.%d", error->request_code);
+    XGetErrorDatabaseText(display, "", request, request, requestName, sizeof requestName);
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    Fl::warning("%s: %s 0x%lx", requestName, text, error->resourceid);
+    return 0;
 }
 
 Fl_Color flColour(Rgb c) { return fl_rgb_color(c.r, c.g, c.b); }
@@ -86,6 +101,20 @@ public:
     }
 };
 
+// Connects to the X server. A busy server refuses a connection now and then, so
+// it is asked again for a few seconds before the window is given up.
+Display* lf_openDisplay() {
+    using clock = std::chrono::steady_clock;
+    const auto end = clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        if (Display* display = XOpenDisplay(nullptr)) return display;
+        if (clock::now() >= end) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    std::fprintf(stderr, "cannot open the display %s\n", XDisplayName(nullptr));
+    return nullptr;
+}
+
 class FltkShell;
 
 class MainWin final : public Fl_Double_Window {
@@ -126,10 +155,11 @@ public:
 class FltkShell final : public WindowShell {
 public:
     bool createMainWindow(const WindowSpec& spec, WindowHandlers handlers) override {
-        Display* probe = XOpenDisplay(nullptr);
-        if (!probe) return false;
-        XCloseDisplay(probe);
+        Display* display = lf_openDisplay();
+        if (!display) return false;
         Fl::warning = lf_fltkWarning;
+        fl_open_display(display);  // FLTK works on this connection from now on
+        XSetErrorHandler(lf_xError);
         Fl::lock();  // switches FLTK into its multi-threaded mode; held by the GUI thread
         handlers_ = std::move(handlers);
         title_ = spec.title;

@@ -2,6 +2,7 @@
 // its failures, the stale lock, and the real window closed as a window manager would.
 #include "support/child_process.h"
 #include "support/log_capture.h"
+#include "support/shell_command.h"
 #include "support/temp_dir.h"
 #include "support/wait_for.h"
 
@@ -54,17 +55,6 @@ bool logHas(const ProgramFolders& f, const std::string& part) {
 std::string fileText(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// Runs a shell command, returns its exit status and stdout.
-std::pair<int, std::string> run(const std::string& command) {
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return {-1, {}};
-    char buf[256];
-    while (fgets(buf, sizeof buf, pipe)) out += buf;
-    int status = ::pclose(pipe);
-    return {WEXITSTATUS(status), out};
 }
 
 } // namespace
@@ -143,22 +133,22 @@ TEST(MainWindow, OpensAtItsSizeAndClosesLikeAWindowManagerAsks) {
     std::string window;
     ASSERT_TRUE(waitFor(
         [&] {
-            auto [rc, out] = run("xdotool search --name '^Vantrell_P3D$' 2>/dev/null");
+            auto [rc, out] = runCommand("xdotool search --name '^Vantrell_P3D$' 2>/dev/null");
             if (rc != 0 || out.empty()) return false;
             window = out.substr(0, out.find('\n'));
             return true;
         },
         60s))
         << "window did not appear";
-    auto [rc, geometry] = run("xdotool getwindowgeometry " + window);
+    auto [rc, geometry] = runXCommand("xdotool getwindowgeometry " + window);
     EXPECT_NE(geometry.find("880x516"), std::string::npos) << geometry;
 
     const auto artefacts = gf_binaryDir() / "artefacts";
     fs::create_directories(artefacts);
-    run("xwd -silent -id " + window + " | convert xwd:- png:" + (artefacts / "main_window.png").string());
+    runXCommand("xwd -silent -id " + window + " | convert xwd:- png:" + (artefacts / "main_window.png").string());
 
     // WM_DELETE_WINDOW, the close button.
-    run("xdotool windowclose " + window);
+    EXPECT_EQ(runXCommand("xdotool windowclose " + window).first, 0);
     auto code = p.waitExit(60s);
     ASSERT_TRUE(code.has_value()) << "program did not end after the close request";
     EXPECT_EQ(*code, 0);

@@ -15,6 +15,7 @@
 #include "platform/window_shell.h"
 #include "support/child_process.h"
 #include "support/log_capture.h"
+#include "support/shell_command.h"
 #include "support/temp_dir.h"
 #include "support/wait_for.h"
 #include "ui/main_window.h"
@@ -34,19 +35,6 @@ using namespace std::chrono_literals;
 namespace {
 
 const char* const kTitle = "Vantrell_P3D window test";
-
-// Runs a shell command; its exit status and standard output.
-std::pair<int, std::string> lf_run(const std::string& command)
-{
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return {-1, {}};
-    char buffer[65536];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    return {WEXITSTATUS(status), out};
-}
 
 struct Image {
     int width = 0, height = 0;
@@ -87,7 +75,7 @@ std::optional<Image> lf_parsePpm(const std::string& data)
 
 std::optional<Image> lf_screenshot(const std::string& window)
 {
-    auto [rc, out] = lf_run("xwd -silent -id " + window + " | convert xwd:- ppm:-");
+    auto [rc, out] = runXCommand("xwd -silent -id " + window + " | convert xwd:- ppm:-");
     if (rc != 0) return std::nullopt;
     return lf_parsePpm(out);
 }
@@ -122,7 +110,7 @@ struct PixelCheck {
 TEST(RealWindow, PaintsItsBandsAndShowsAMessageFromAnotherThread)
 {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display: scripts/test.sh starts a virtual one";
-    if (lf_run("command -v xwd && command -v convert && command -v xdotool").first != 0)
+    if (runCommand("command -v xwd && command -v convert && command -v xdotool").first != 0)
         GTEST_SKIP() << "xwd, convert or xdotool is not installed";
     ::unsetenv("VNTR_WINDOW");  // the real shell, not the headless one
 
@@ -148,7 +136,7 @@ TEST(RealWindow, PaintsItsBandsAndShowsAMessageFromAnotherThread)
         auto fail = [&](std::string text) { failures.push_back(std::move(text)); };
         const bool found = waitFor(
             [&] {
-                auto [rc, out] = lf_run(std::string("xdotool search --name '^") + kTitle + "$' 2>/dev/null");
+                auto [rc, out] = runCommand(std::string("xdotool search --name '^") + kTitle + "$' 2>/dev/null");
                 if (rc != 0 || out.empty()) return false;
                 window = out.substr(0, out.find('\n'));
                 return true;
@@ -201,7 +189,7 @@ TEST(RealWindow, PaintsItsBandsAndShowsAMessageFromAnotherThread)
 
         const fs::path artefacts = gf_binaryDir() / "artefacts";
         fs::create_directories(artefacts);
-        lf_run("xwd -silent -id " + window + " | convert xwd:- png:" + (artefacts / "status_window.png").string());
+        runXCommand("xwd -silent -id " + window + " | convert xwd:- png:" + (artefacts / "status_window.png").string());
         ui.quit(0);
     });
     const int code = ui.runMessageLoop();
