@@ -181,8 +181,10 @@ TEST(SimConnectClient, MalformedMessagesAreSkippedOrEndTheConnection)
     sim.sendRaw(77, {1, 2, 3});
     sim.sendRaw(SIMCONNECT_RECV_ID_EXCEPTION, {22, 0, 0, 0, 5});                // truncated
     sim.sendRaw(SIMCONNECT_RECV_ID_SIMOBJECT_DATA, {1, 0, 0, 0, 2, 0, 0, 0});   // truncated
-    std::vector<std::uint8_t> blobTooLong(7 * 4, 0);
-    blobTooLong.insert(blobTooLong.end(), {0xFF, 0xFF, 0x00, 0x00, 1, 2});      // says 65535 bytes
+    std::vector<std::uint8_t> blobTooLong(7 * 4 + 6, 0);
+    blobTooLong[28] = blobTooLong[29] = 0xFF;                                   // says 65535 bytes
+    blobTooLong[32] = 1;
+    blobTooLong[33] = 2;
     sim.sendRaw(SIMCONNECT_RECV_ID_SIMOBJECT_DATA, blobTooLong);
     sim.sendException(23, 9, 0);
     const ReceivedMessage* ex = c.waitForKind(SIMCONNECT_RECV_ID_EXCEPTION);

@@ -1,6 +1,7 @@
 // The stand-in's world: the user aircraft, time, frames and seconds, the
 // messages it sends on its own, and the control methods used by tests and
 // scenarios.
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 
@@ -275,13 +276,13 @@ void Simulator::sendException(std::uint32_t code, std::uint32_t sendId, std::uin
 
 void Simulator::sendRaw(std::uint32_t type, const std::vector<std::uint8_t>& payload)
 {
-    std::vector<std::uint8_t> frame(simwire::kHeaderSize, 0);
+    std::vector<std::uint8_t> frame(simwire::kHeaderSize + payload.size(), 0);
     auto put = [&](std::size_t at, std::uint32_t v) {
         for (int i = 0; i < 4; ++i) frame[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
     };
     put(0, static_cast<std::uint32_t>(simwire::kHeaderSize + payload.size()));
     put(4, type);
-    frame.insert(frame.end(), payload.begin(), payload.end());
+    std::copy(payload.begin(), payload.end(), frame.begin() + simwire::kHeaderSize);
     sendRawBytes(frame);
 }
 
