@@ -63,7 +63,8 @@ TEST(ProcessEntry, SecondInstanceEndsAtOnceAndLeavesTheLogAlone) {
     ProgramFolders f;
     ChildProcess first(f.options(true));
     ASSERT_TRUE(waitFor([&] { return !f.log().empty(); })) << "first instance wrote no log";
-    ASSERT_TRUE(fs::exists(f.appData / "Vantrell_P3D")) << "data folder not created";
+    // The data folder comes right after the log's first lines.
+    ASSERT_TRUE(waitFor([&] { return fs::exists(f.appData / "Vantrell_P3D"); })) << "data folder not created";
     const auto logBefore = fileText(f.program / "Log.txt");
 
     ChildProcess second(f.options(true, "out2.txt"));
