@@ -1,9 +1,9 @@
 #include "support/shell_command.h"
+#include "support/wait_for.h"
 
 #include <sys/wait.h>
 
 #include <cstdio>
-#include <thread>
 
 std::pair<int, std::string> runCommand(const std::string& command) {
     std::string out;
@@ -17,10 +17,12 @@ std::pair<int, std::string> runCommand(const std::string& command) {
 }
 
 std::pair<int, std::string> runXCommand(const std::string& command, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        auto result = runCommand(command);
-        if (result.first == 0 || std::chrono::steady_clock::now() >= end) return result;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    std::pair<int, std::string> result;
+    waitFor(
+        [&] {
+            result = runCommand(command);
+            return result.first == 0;
+        },
+        limit);
+    return result;
 }
