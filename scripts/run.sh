@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs the demo: the simulator stand-in with the demo
 # aircraft and scenario, the RealTraffic stand-in replaying the demo recording,
-# and the program in demo/. Installs what is missing first; starts a virtual
+# a local update server with the demo's data base, and the program in demo/. Installs what is missing first; starts a virtual
 # display when none is set. Closing the program's window ends the demo, and
 # everything this script started is stopped with it.
 set -euo pipefail
@@ -60,6 +60,21 @@ for _ in $(seq 1 100); do [ -f "$port_file" ] && break; sleep 0.1; done
 [ -f "$port_file" ] || { echo "the simulator stand-in did not start, see $run_folder/simulator.txt" >&2; exit 1; }
 echo "simulator stand-in on port $(cat "$port_file") ($run_folder/simulator.txt)"
 
+# The update server stand-in: the demo's version file, data base and AIG
+# regcodes (built from plain tables by vntr-demo-data), served on 127.0.0.1.
+update_folder="$run_folder/update-server"
+"$build/tools/demo-data/vntr-demo-data" "$update_folder" >/dev/null
+update_port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+python3 -m http.server --bind 127.0.0.1 --directory "$update_folder" "$update_port" \
+  >"$run_folder/update-server.txt" 2>&1 &
+pids+=($!)
+for _ in $(seq 1 100); do
+  python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$update_port/downloads/release/version_P3D.json')" \
+    2>/dev/null && break
+  sleep 0.1
+done
+echo "update server on http://127.0.0.1:$update_port/downloads/ ($run_folder/update-server.txt)"
+
 # The RealTraffic stand-in: the recording, looped, and the program's server.
 "$build/tools/traffic-feed/vntr-traffic-feed" --recording "$root/demo/traffic/eddf_demo.rec" --loop \
   >"$run_folder/traffic-feed.txt" 2>&1 &
@@ -67,7 +82,8 @@ pids+=($!)
 echo "traffic feed replaying demo/traffic/eddf_demo.rec ($run_folder/traffic-feed.txt)"
 
 echo "Vantrell_P3D runs in $program_folder; its log is $program_folder/Log.txt. Close its window to end the demo."
-(cd "$program_folder" && VNTR_APPDATA="$appdata" exec "$build/src/Vantrell_P3D") &
+(cd "$program_folder" && VNTR_APPDATA="$appdata" VNTR_DOWNLOAD_BASE="http://127.0.0.1:$update_port/downloads/" \
+  exec "$build/src/Vantrell_P3D") &
 program_pid=$!
 pids=("$program_pid" "${pids[@]}")
 status=0

@@ -12,6 +12,8 @@
 #include "ui/main_window.h"
 #include "ui/messages.h"
 #include "ui/paint.h"
+#include "update/downloads.h"
+#include "update/version_check.h"
 
 #include <fmt/format.h>
 
@@ -131,6 +133,8 @@ int lf_windowMain() {
 int gf_processEntry() {
     if (!gf_acquireSingleInstance("Local\\$Vantrell_P3D$")) return -1;
     gf_setWeekTimeFeedClock(&gf_professionalFeedSeconds);
+    gf_setAfterLoadStep(&gf_updateProgramVersion);
+    gf_setDownloadAbortCheck([] { return g_exiting.load() || g_finalExit.load(); });
     try {
         lf_openLog();
     } catch (const std::exception& e) {

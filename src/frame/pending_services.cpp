@@ -14,8 +14,6 @@ namespace pending {
 
 void disableParkingControls() {}
 
-void checkForNewVersion() {}
-void readDbase() {}
 bool readWorldAirports() { return true; }
 void scanLiveries() {}
 void scanAddonAirports() {}

@@ -13,9 +13,7 @@ namespace pending {
 // status window
 void disableParkingControls();
 
-// start-up: data base, version check, simulator detection, airports, liveries
-void checkForNewVersion();
-void readDbase();
+// start-up: airports, liveries
 bool readWorldAirports();
 void scanLiveries();
 void scanAddonAirports();

@@ -1,5 +1,8 @@
 #include "frame/services.h"
 
+#include "aircraft/dbase.h"
+#include "update/version_check.h"
+
 #include "foundation/log.h"
 #include "foundation/options.h"
 #include "foundation/parameter_file.h"
@@ -150,8 +153,8 @@ FrameServices lf_programServices() {
 
     // start-up
     s.loadParameters = [] { gf_loadParameters(); };
-    s.checkForNewVersion = pending::checkForNewVersion;
-    s.readDbase = pending::readDbase;
+    s.checkForNewVersion = gf_checkForNewVersion;
+    s.readDbase = [] { gf_readDbase(); };
     s.detectP3d = [] { lf_detectP3d(); };
     s.readWorldAirports = pending::readWorldAirports;
     s.scanLiveries = pending::scanLiveries;

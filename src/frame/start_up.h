@@ -5,13 +5,13 @@
 #include <atomic>
 #include <filesystem>
 
+#include "aircraft/aircraft_paths.h"
+
 // Folders and files of the program folder (relative to the current folder).
 extern const std::filesystem::path g_docsFolder;          // "docs"
 extern const std::filesystem::path g_outputFolder;        // "output"
 extern const std::filesystem::path g_infoFolder;          // output/info
 extern const std::filesystem::path g_errorsFolder;        // output/errors
-extern const std::filesystem::path g_liveriesScannedPath;  // output/LiveriesScanned.xml
-extern const std::filesystem::path g_myRegcodesFolder;    // input/my_regcodes
 
 // SIM_INSTALL_PATH joined with "Scenery"; set at every start, cleared on restart.
 std::filesystem::path gf_stockAirportsPath();
