@@ -16,12 +16,12 @@ ExitRecorder::ExitRecorder()
 {
     std::lock_guard lock(g_exitMutex);
     g_exitRequests.clear();
-    g_simLinkExitRequest = &ExitRecorder::record;
+    previousHandler = gf_setExitRequestHandler(&ExitRecorder::record);
 }
 
 ExitRecorder::~ExitRecorder()
 {
-    g_simLinkExitRequest = &gf_requestExit;
+    gf_setExitRequestHandler(previousHandler);
 }
 
 std::vector<ExitRequest> ExitRecorder::requests() const
