@@ -1,8 +1,9 @@
 #pragma once
 // Files and folders of the aircraft unit in the program folder (relative to the
-// current folder).
+// current folder). The livery file and the regcode folder are the program
+// folder's own (foundation/program_folders.h).
 #include <filesystem>
 
-extern const std::filesystem::path g_liveriesScannedPath;  // output/LiveriesScanned.xml
-extern const std::filesystem::path g_myRegcodesFolder;     // input/my_regcodes
-extern const std::filesystem::path g_aigRegcodesPath;      // input/AIG-regcodes.xml
+#include "foundation/program_folders.h"
+
+extern const std::filesystem::path g_aigRegcodesPath;  // input/AIG-regcodes.xml

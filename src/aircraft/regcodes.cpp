@@ -15,8 +15,6 @@
 
 namespace fs = std::filesystem;
 
-const fs::path g_liveriesScannedPath{fs::path("output") / "LiveriesScanned.xml"};
-const fs::path g_myRegcodesFolder{fs::path("input") / "my_regcodes"};
 const fs::path g_aigRegcodesPath{fs::path("input") / "AIG-regcodes.xml"};
 
 namespace {
