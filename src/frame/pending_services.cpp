@@ -16,13 +16,11 @@ void disableParkingControls() {}
 
 void checkForNewVersion() {}
 void readDbase() {}
-bool readWorldAirports() { return true; }
 void scanLiveries() {}
 void scanAddonAirports() {}
 bool createFlightPlanFolder() { return true; }
 bool removeFlightPlanFolder() { return true; }
 bool readMyParkAirports() { return true; }
-std::optional<LatLon> findAirport(const std::string&) { return std::nullopt; }
 void setDestination(const std::string&, LatLon) {}
 void autoRange() {}
 void reserveMatchingLists() {}

@@ -8,6 +8,7 @@
 #include "foundation/folder_files.h"
 #include "foundation/sim_detect.h"
 #include "frame/pending_services.h"
+#include "airports/world_airports.h"
 #include "platform/simconnect.h"
 #include "platform/window_shell.h"
 #include "simlink/sim_events.h"
@@ -153,13 +154,16 @@ FrameServices lf_programServices() {
     s.checkForNewVersion = pending::checkForNewVersion;
     s.readDbase = pending::readDbase;
     s.detectP3d = [] { lf_detectP3d(); };
-    s.readWorldAirports = pending::readWorldAirports;
+    s.readWorldAirports = [] { return gf_readWorldAirports(); };
     s.scanLiveries = pending::scanLiveries;
     s.scanAddonAirports = pending::scanAddonAirports;
     s.createFlightPlanFolder = pending::createFlightPlanFolder;
     s.removeFlightPlanFolder = pending::removeFlightPlanFolder;
     s.readMyParkAirports = pending::readMyParkAirports;
-    s.findAirport = pending::findAirport;
+    s.findAirport = [](const std::string& code) -> std::optional<LatLon> {
+        if (const std::optional<Airport> airport = gf_findAirport(code)) return airport->position();
+        return std::nullopt;
+    };
     s.setDestination = pending::setDestination;
     s.autoRange = pending::autoRange;
     s.countFilesInFolder = [](const std::filesystem::path& folder) { return gf_countFilesInFolder(folder); };
