@@ -16,6 +16,7 @@
 
 std::vector<Airport> g_airports;
 std::atomic<bool> g_airportsLoaded{false};
+Airport g_parkAirport;
 
 std::string Airport::displayName() const
 {

@@ -37,6 +37,11 @@ extern std::vector<Airport> g_airports;
 // Set after the first successful read.
 extern std::atomic<bool> g_airportsLoaded;
 
+// The active park airport, a copy of one of the list (empty code: none). Set
+// and cleared by the park airport activation on the main loop; loading its
+// file replaces its elevation with the file's.
+extern Airport g_parkAirport;
+
 // "input/airports_p3d.xml" in the current folder.
 std::string gf_worldAirportsPath();
 

@@ -22,7 +22,6 @@ bool createFlightPlanFolder() { return true; }
 bool removeFlightPlanFolder() { return true; }
 bool readMyParkAirports() { return true; }
 void setDestination(const std::string&, LatLon) {}
-void autoRange() {}
 void reserveMatchingLists() {}
 
 // The least of the traffic step: the simulator's events and the feed's records

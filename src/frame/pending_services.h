@@ -22,7 +22,6 @@ bool createFlightPlanFolder();
 bool removeFlightPlanFolder();
 bool readMyParkAirports();
 void setDestination(const std::string& code, LatLon position);
-void autoRange();
 void reserveMatchingLists();
 
 // the traffic step and the aircraft tables

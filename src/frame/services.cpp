@@ -9,6 +9,7 @@
 #include "foundation/sim_detect.h"
 #include "frame/pending_services.h"
 #include "airports/world_airports.h"
+#include "traffic/pending_traffic.h"
 #include "platform/simconnect.h"
 #include "platform/window_shell.h"
 #include "simlink/sim_events.h"
