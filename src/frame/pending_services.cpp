@@ -82,7 +82,6 @@ void resetTraffic() {
 
 void handleParkAirport(bool) {}
 std::string reservedStandName() { return {}; }
-void removeAircraftAtReservedStand() {}
 bool rereadParkAirports(std::string&) { return false; }
 bool staticRenewalBusy() { return false; }
 bool parkAirportWithStands() { return false; }

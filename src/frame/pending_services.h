@@ -40,7 +40,6 @@ void resetTraffic();
 // park airports and static parking
 void handleParkAirport(bool atStart);
 std::string reservedStandName();
-void removeAircraftAtReservedStand();
 bool rereadParkAirports(std::string& message);
 bool staticRenewalBusy();
 bool parkAirportWithStands();

@@ -14,7 +14,7 @@
 #include "simlink/sim_ids.h"
 #include "simlink/sim_internal.h"
 #include "simlink/sim_link_state.h"
-#include "simlink/sim_pending_calls.h"
+#include "airports/stand_learning.h"
 #include "simlink/sim_queues.h"
 #include "simlink/sim_user_data.h"
 #include "ui/messages.h"

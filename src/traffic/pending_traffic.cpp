@@ -7,5 +7,6 @@ namespace pending {
 
 void autoRange() {}
 void setLateralRange(int nm) { gf_setRange(nm); }
+void removeAircraftAtReservedStand() {}
 
 } // namespace pending

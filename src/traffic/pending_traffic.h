@@ -8,5 +8,7 @@ namespace pending {
 void autoRange();
 // Stand-in: the injection range becomes the given nautical miles, nothing more.
 void setLateralRange(int nm);
+// Stand-in: removes the parked aircraft standing on the reserved stand; none are parked yet.
+void removeAircraftAtReservedStand();
 
 } // namespace pending
