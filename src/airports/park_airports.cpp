@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <unordered_set>
 
 #include <fmt/format.h>
 
@@ -84,6 +85,30 @@ void lf_showMessages(const std::vector<std::string>& messages)
     for (const std::string& m : messages) gf_showMessage(m, true);
 }
 
+// One line; `listed` holds the codes of g_parkAirports (the duplicate test
+// of a long list would otherwise walk the whole list for every line).
+void lf_parseLine(bool& result, const std::string& line, std::vector<std::string>& messages,
+                  std::unordered_set<std::string>& listed)
+{
+    const std::vector<std::string> fields = gf_splitComma(line);
+    if (fields.empty()) return;
+    if (fields.size() >= 3) {
+        gf_logError(fmt::format("{}:{} wrong syntax, skipped", kListName, lf_shown(line)));
+        return;
+    }
+    const std::optional<Airport> airport = gf_findAirport(fields[0]);
+    if (!airport) {
+        messages.push_back(fmt::format("airport {} is unknown", lf_shown(fields[0])));
+        result = false;
+        return;
+    }
+    if (!listed.insert(fields[0]).second) {
+        gf_logError(fmt::format("{}:{} double, skipped", kListName, fields[0]));
+        return;
+    }
+    g_parkAirports.push_back({fields[0], fields.size() == 2 ? fields[1] : std::string(), airport->lat, airport->lon, 0.0});
+}
+
 // The mutex held; messages are shown by the caller after releasing it.
 bool lf_readMyParkAirportsLocked(std::vector<std::string>& messages)
 {
@@ -96,13 +121,14 @@ bool lf_readMyParkAirportsLocked(std::vector<std::string>& messages)
         } else {
             std::string line;
             std::size_t lineNumber = 0;
+            std::unordered_set<std::string> listed;
             while (std::getline(in, line)) {
                 ++lineNumber;
                 if (line.size() > kLongestLine) {
                     gf_logError(fmt::format("{}:{} line {} is too long, skipped", kListName, lf_shown(line), lineNumber));
                     continue;
                 }
-                lf_parseParkAirportLine(result, line, messages);
+                lf_parseLine(result, line, messages, listed);
             }
         }
         if (!g_parkAirports.empty())
@@ -130,23 +156,9 @@ bool lf_inParkAirportList(const std::string& icao)
 
 void lf_parseParkAirportLine(bool& result, const std::string& line, std::vector<std::string>& messages)
 {
-    const std::vector<std::string> fields = gf_splitComma(line);
-    if (fields.empty()) return;
-    if (fields.size() >= 3) {
-        gf_logError(fmt::format("{}:{} wrong syntax, skipped", kListName, lf_shown(line)));
-        return;
-    }
-    const std::optional<Airport> airport = gf_findAirport(fields[0]);
-    if (!airport) {
-        messages.push_back(fmt::format("airport {} is unknown", lf_shown(fields[0])));
-        result = false;
-        return;
-    }
-    if (lf_inParkAirportList(fields[0])) {
-        gf_logError(fmt::format("{}:{} double, skipped", kListName, fields[0]));
-        return;
-    }
-    g_parkAirports.push_back({fields[0], fields.size() == 2 ? fields[1] : std::string(), airport->lat, airport->lon, 0.0});
+    std::unordered_set<std::string> listed;
+    for (const ParkAirport& p : g_parkAirports) listed.insert(p.icao);
+    lf_parseLine(result, line, messages, listed);
 }
 
 void lf_addThirdPartyParkAirports()

@@ -17,6 +17,9 @@ constexpr std::uint32_t kCategoryLight = 0;
 constexpr std::uint32_t kCategoryBizJet = 1;
 constexpr std::uint32_t kCategoryRotorcraft = 5;
 constexpr double kNoDistanceNm = 900.0;
+// Slightly less than the nautical miles of one degree of latitude on any
+// meridian, so the bound never excludes a stand that is in reach.
+constexpr double kNmPerDegreeLatitude = 59.9;
 constexpr double kGrownStandMarginNm = 1.0 / kMetersPerNauticalMile;  // a grown stand: half span less this
 constexpr double kSmallAircraftHalfSpanNm = static_cast<double>(17.8f) / kMetersPerNauticalMile;
 constexpr double kSmallSizeStepNm = 14.0 / kMetersPerNauticalMile;
@@ -140,8 +143,12 @@ std::vector<Stand>::iterator gf_findFreeStand(const LatLon& position, const Airc
     double bestDistance = kNoDistanceNm;
     double learnedDistance = kNoDistanceNm;
     bool allow = allowLearnedStand;
+    // A stand farther north or south than both search radii is out of reach
+    // whatever its longitude: no great-circle distance is needed for it.
+    const double reachNm = std::max(maxNm, kLearnedStandNm);
     for (auto it = g_stands.begin(); it != g_stands.end(); ++it) {
         if (it->occupied) continue;
+        if (std::fabs(it->lat - position.lat) * kNmPerDegreeLatitude > reachNm) continue;
         const double d = gf_distanceNm(position, {it->lat, it->lon});
         if (d <= maxNm && d < bestDistance) {
             if (lf_fits(*it, ac)) {
