@@ -124,4 +124,18 @@ TEST_F(ParkStandLink, AFlightLoadedWritesTheUsersStandIntoTheList)
     EXPECT_EQ(g_parkAirports.front().reservedStand, "A2");
 }
 
+TEST_F(ParkStandLink, NoStandIsWrittenWhileTheUserTaxis)
+{
+    sim->updateUser([](vsim::ObjectState& u) { u.groundSpeedKt = 5.0; });
+    gf_requestUserPosition();
+    ASSERT_TRUE(waitFor([] { return gf_lastUserAircraftSim().groundSpeed == 5.0; }));
+    sim->loadFlight("Other.fxml");
+    ASSERT_TRUE(waitFor([&] { return log->contains("New file loaded") || log->contains("Flight loaded"); }));
+    // One more answer of the link: the flight-loaded message is handled whole.
+    sim->updateUser([](vsim::ObjectState& u) { u.lon += 1e-6; });
+    gf_requestUserPosition();
+    ASSERT_TRUE(waitFor([] { return gf_lastUserAircraftSim().lon > kLon; }));
+    EXPECT_EQ(lf_fileText("airports/my_park_airports.txt"), "EDDF\n");
+}
+
 } // namespace
