@@ -20,7 +20,6 @@ void scanLiveries() {}
 void scanAddonAirports() {}
 bool createFlightPlanFolder() { return true; }
 bool removeFlightPlanFolder() { return true; }
-bool readMyParkAirports() { return true; }
 void setDestination(const std::string&, LatLon) {}
 void reserveMatchingLists() {}
 
@@ -46,8 +45,6 @@ void drainSimEvents() {
     std::lock_guard lock(g_simEventMutex);
     g_simEvents.clear();
 }
-
-bool dropLiveCreationRequest(const std::string&) { return false; }
 
 void removeAllParkedStatic() {
     for (ParkedAircraft& aircraft : g_parkedAircraft) {
@@ -81,8 +78,6 @@ void resetTraffic() {
 }
 
 void handleParkAirport(bool) {}
-std::string reservedStandName() { return {}; }
-bool rereadParkAirports(std::string&) { return false; }
 bool staticRenewalBusy() { return false; }
 bool parkAirportWithStands() { return false; }
 void parkingAdjustments() {}

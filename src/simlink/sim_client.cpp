@@ -14,7 +14,7 @@
 #include "foundation/options.h"
 #include "foundation/sim_detect.h"
 #include "foundation/week_time.h"
-#include "frame/exit.h"
+#include "foundation/run_state.h"
 #include "simlink/sim_ids.h"
 #include "simlink/sim_internal.h"
 #include "simlink/sim_link_state.h"
@@ -27,11 +27,9 @@ std::jthread g_simClientThread;
 std::atomic<bool> g_simRunning{false};
 int g_p3dVersion = 5;
 
-SimLinkExitRequest g_simLinkExitRequest = &gf_requestExit;
-
 int lf_requestExit(int reason, int delaySeconds)
 {
-    return g_simLinkExitRequest(reason, delaySeconds);
+    return gf_fileExitRequest(reason, delaySeconds);
 }
 
 namespace {

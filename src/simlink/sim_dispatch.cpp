@@ -9,7 +9,7 @@
 
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
-#include "frame/exit.h"
+#include "foundation/run_state.h"
 #include "simlink/sim_events.h"
 #include "simlink/sim_ids.h"
 #include "simlink/sim_internal.h"

@@ -11,7 +11,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/geometry.h"
 #include "foundation/log.h"
-#include "frame/exit.h"
+#include "foundation/run_state.h"
 #include "simlink/sim_ids.h"
 #include "simlink/sim_internal.h"
 #include "simlink/sim_link_state.h"
