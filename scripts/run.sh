@@ -75,6 +75,13 @@ for _ in $(seq 1 100); do
 done
 echo "update server on http://127.0.0.1:$update_port/downloads/ ($run_folder/update-server.txt)"
 
+# The demo's airport data as the program loads it: the world airport list, and
+# EDDF's airport file found and read as the park airport's, with its stands,
+# their overlapping neighbours, the learned uses and the quality factors.
+VNTR_DOWNLOAD_BASE="http://127.0.0.1:$update_port/downloads/" "$build/tools/airports/vntr-airport" --folder "$program_folder" --airport EDDF --near 50.0493,8.5765 \
+  >"$run_folder/airport-EDDF.json" 2>&1 || true
+echo "EDDF's airport file as the program loads it: $run_folder/airport-EDDF.json"
+
 # The RealTraffic stand-in: the recording, looped, and the program's server.
 "$build/tools/traffic-feed/vntr-traffic-feed" --recording "$root/demo/traffic/eddf_demo.rec" --loop \
   >"$run_folder/traffic-feed.txt" 2>&1 &

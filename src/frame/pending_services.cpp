@@ -14,15 +14,11 @@ namespace pending {
 
 void disableParkingControls() {}
 
-bool readWorldAirports() { return true; }
 void scanLiveries() {}
 void scanAddonAirports() {}
 bool createFlightPlanFolder() { return true; }
 bool removeFlightPlanFolder() { return true; }
-bool readMyParkAirports() { return true; }
-std::optional<LatLon> findAirport(const std::string&) { return std::nullopt; }
 void setDestination(const std::string&, LatLon) {}
-void autoRange() {}
 void reserveMatchingLists() {}
 
 // The least of the traffic step: the simulator's events and the feed's records
@@ -80,9 +76,6 @@ void resetTraffic() {
 }
 
 void handleParkAirport(bool) {}
-std::string reservedStandName() { return {}; }
-void removeAircraftAtReservedStand() {}
-bool rereadParkAirports(std::string&) { return false; }
 bool staticRenewalBusy() { return false; }
 bool parkAirportWithStands() { return false; }
 void parkingAdjustments() {}

@@ -14,16 +14,12 @@ namespace pending {
 // status window
 void disableParkingControls();
 
-// start-up: airports, liveries
-bool readWorldAirports();
+// start-up: liveries, add-on airports
 void scanLiveries();
 void scanAddonAirports();
 bool createFlightPlanFolder();
 bool removeFlightPlanFolder();
-bool readMyParkAirports();
-std::optional<LatLon> findAirport(const std::string& code);
 void setDestination(const std::string& code, LatLon position);
-void autoRange();
 void reserveMatchingLists();
 
 // the traffic step and the aircraft tables
@@ -40,9 +36,6 @@ void resetTraffic();
 
 // park airports and static parking
 void handleParkAirport(bool atStart);
-std::string reservedStandName();
-void removeAircraftAtReservedStand();
-bool rereadParkAirports(std::string& message);
 bool staticRenewalBusy();
 bool parkAirportWithStands();
 void parkingAdjustments();
