@@ -64,6 +64,8 @@ echo "simulator stand-in on port $(cat "$port_file") ($run_folder/simulator.txt)
 # regcodes (built from plain tables by vntr-demo-data), served on 127.0.0.1.
 update_folder="$run_folder/update-server"
 "$build/tools/demo-data/vntr-demo-data" "$update_folder" >/dev/null
+# and the demo's archived airport files (P3D/...)
+[ -d "$root/demo/update-server" ] && cp -r "$root/demo/update-server/." "$update_folder/downloads/"
 update_port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 python3 -m http.server --bind 127.0.0.1 --directory "$update_folder" "$update_port" \
   >"$run_folder/update-server.txt" 2>&1 &
@@ -78,7 +80,14 @@ echo "update server on http://127.0.0.1:$update_port/downloads/ ($run_folder/upd
 # The demo's airport data as the program loads it: the world airport list, and
 # EDDF's airport file found and read as the park airport's, with its stands,
 # their overlapping neighbours, the learned uses and the quality factors.
-VNTR_DOWNLOAD_BASE="http://127.0.0.1:$update_port/downloads/" "$build/tools/airports/vntr-airport" --folder "$program_folder" --airport EDDF --near 50.0493,8.5765 \
+# (A folder of its own with the demo's archived file as a local file: the
+# program's own folder is left to the program.)
+airport_folder="$run_folder/airport-demo"
+rm -rf "$airport_folder"
+mkdir -p "$airport_folder/input" "$airport_folder/airports/my_ORBX"
+cp "$root/demo/input/airports_p3d.xml" "$airport_folder/input/"
+cp "$root/demo/update-server/P3D/archive/stock/EDDF.xml" "$airport_folder/airports/my_ORBX/"
+VNTR_DOWNLOAD_BASE="http://127.0.0.1:$update_port/downloads/" "$build/tools/airports/vntr-airport" --folder "$airport_folder" --airport EDDF --near 50.0493,8.5765 \
   >"$run_folder/airport-EDDF.json" 2>&1 || true
 echo "EDDF's airport file as the program loads it: $run_folder/airport-EDDF.json"
 
