@@ -17,7 +17,7 @@ ninja -C "$build"
 export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 list="$build/tests/fuzz/fuzz_targets.txt"
-jobs=$(( $(nproc) / 2 )); [ "$jobs" -ge 1 ] || jobs=1
+jobs=$(( $(nproc) / 4 )); [ "$jobs" -ge 1 ] || jobs=1
 
 # One target: its seeds once, then fuzzing; the log goes to build/fuzz/logs.
 fuzz_one() {
