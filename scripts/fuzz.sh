@@ -5,10 +5,12 @@
 # from a scratch copy of them (the checked-in seeds stay as they are). A
 # crash, a sanitizer report or a broken promise of a target fails the run;
 # the input that did it is kept in build/fuzz/crashes/<target>/.
-# Usage: scripts/fuzz.sh [seconds per target, default 30]
+# Usage: scripts/fuzz.sh [seconds of fuzzing in all, default 60]
+# The time is shared out among the targets, which run side by side on a
+# quarter of the cores; each target gets at least 5 seconds.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-seconds=${1:-30}
+total=${1:-60}
 build="$root/build/fuzz"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVNTR_FUZZ=ON -DVNTR_BUILD_TESTS=OFF -DVNTR_BUILD_BENCH=OFF >/dev/null
@@ -18,6 +20,8 @@ export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 list="$build/tests/fuzz/fuzz_targets.txt"
 jobs=$(( $(nproc) / 4 )); [ "$jobs" -ge 1 ] || jobs=1
+targets=$(wc -l <"$list")
+seconds=$(( total * jobs / (targets > 0 ? targets : 1) )); [ "$seconds" -ge 5 ] || seconds=5
 
 # One target: its seeds once, then fuzzing; the log goes to build/fuzz/logs.
 fuzz_one() {

@@ -43,5 +43,5 @@ ctest --output-on-failure -j "$(nproc)" --timeout 300 || status=$?
 
 # Every outside input fuzzed with clang for a bounded time (also builds the core with clang).
 fuzz_status=0
-"$root/scripts/fuzz.sh" 30 || fuzz_status=$?
+"$root/scripts/fuzz.sh" 60 || fuzz_status=$?
 [ "$status" -eq 0 ] && [ "$tsan_status" -eq 0 ] && [ "$fuzz_status" -eq 0 ]
