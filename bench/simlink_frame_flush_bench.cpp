@@ -179,7 +179,7 @@ void BM_LinkIdle(benchmark::State& state)
     auto sim = std::make_unique<vsim::Simulator>(options);
     sim->start();
     sim->writeClientConfig(folder);
-    g_simLinkExitRequest = &lf_ignoreExit;
+    gf_setExitRequestHandler(&lf_ignoreExit);
     gf_resetSimConnectState();
     gf_initSimConnectQueues(5);
     gf_startSimClient();

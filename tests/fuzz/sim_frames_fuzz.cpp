@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/exceptions.h"
+#include "foundation/run_state.h"
 #include "platform/sim_wire.h"
 #include "platform/simconnect_connection.h"
 #include "simlink/sim_events.h"
@@ -35,7 +36,7 @@ void lf_resetLink()
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const bool ready = [] {
-        g_simLinkExitRequest = &lf_noExit;
+        gf_setExitRequestHandler(&lf_noExit);
         gf_initSimConnectQueues(5);
         return true;
     }();
