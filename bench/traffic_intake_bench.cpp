@@ -8,6 +8,12 @@
 // airport. One iteration of BM_ProcessLine and BM_MinimalParse is one pass
 // over all of them ("items" are lines). "allocs_per_line" counts the heap
 // allocations of processLine per line once the queue has its working size.
+//
+// On a busy machine the instruction counts are the steadier measure:
+//   valgrind --tool=callgrind '--toggle-collect=*lf_processAll*' '--toggle-collect=*lf_minimalParseAll*' \
+//     bench_traffic_intake --benchmark_filter='ProcessLine|MinimalParse' --benchmark_min_time=0.05
+//   callgrind_annotate --tree=caller --inclusive=yes callgrind.out.<pid>
+// gives each pass function's instructions and its number of calls (passes).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
