@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/feed_format.h"
 #include "foundation/geometry.h"
 #include "traffic/aircraft_records.h"
 #include "traffic/traffic_filter.h"
@@ -18,7 +19,7 @@
 class TrafficReader : public UdpReader {
 public:
     // Fields a traffic line must carry (0 to 28).
-    static constexpr std::size_t kFieldCount = 29;
+    static constexpr std::size_t kFieldCount = rtfeed::kFieldCount;
 
     TrafficReader();
 
