@@ -19,17 +19,12 @@ void readDbase();
 bool readWorldAirports();
 void scanLiveries();
 void scanAddonAirports();
-bool createFlightPlanFolder();
-bool removeFlightPlanFolder();
 bool readMyParkAirports();
 std::optional<LatLon> findAirport(const std::string& code);
 void setDestination(const std::string& code, LatLon position);
-void autoRange();
 void reserveMatchingLists();
 
 // the traffic step and the aircraft tables
-void trafficTick();
-void drainSimEvents();
 bool dropLiveCreationRequest(const std::string& callsign);
 void removeAllParkedStatic();
 void compareNewLiveWithStatics();
@@ -37,12 +32,9 @@ void avoidCollisionUserGnd();
 void avoidCollisionUserAir();
 void avoidLiveParkedCollisions();
 void removeParkedDuplicates();
-void emptyGhostCallsigns();
-void resetTraffic();
 
 // park airports and static parking
 void handleParkAirport(bool atStart);
-std::string reservedStandName();
 void removeAircraftAtReservedStand();
 bool rereadParkAirports(std::string& message);
 bool staticRenewalBusy();

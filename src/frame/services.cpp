@@ -1,3 +1,4 @@
+#include "airports/pending_airports.h"
 #include "frame/services.h"
 
 #include "foundation/log.h"
@@ -15,6 +16,11 @@
 #include "simlink/sim_link_state.h"
 #include "simlink/sim_queues.h"
 #include "traffic/aircraft_records.h"
+#include "traffic/flight_plans.h"
+#include "traffic/injection_range.h"
+#include "traffic/placement.h"
+#include "traffic/sim_event_drain.h"
+#include "traffic/traffic_step.h"
 #include "traffic/reader_status.h"
 #include "traffic/readers.h"
 #include "traffic/rt_server.h"
@@ -156,12 +162,12 @@ FrameServices lf_programServices() {
     s.readWorldAirports = pending::readWorldAirports;
     s.scanLiveries = pending::scanLiveries;
     s.scanAddonAirports = pending::scanAddonAirports;
-    s.createFlightPlanFolder = pending::createFlightPlanFolder;
-    s.removeFlightPlanFolder = pending::removeFlightPlanFolder;
+    s.createFlightPlanFolder = gf_createFlightPlanFolder;
+    s.removeFlightPlanFolder = gf_removeFlightPlanFolder;
     s.readMyParkAirports = pending::readMyParkAirports;
     s.findAirport = pending::findAirport;
     s.setDestination = pending::setDestination;
-    s.autoRange = pending::autoRange;
+    s.autoRange = gf_autoRange;
     s.countFilesInFolder = [](const std::filesystem::path& folder) { return gf_countFilesInFolder(folder); };
     s.setWorkerLimit = [](int limit) {
         g_workerLimit = limit;
@@ -169,7 +175,7 @@ FrameServices lf_programServices() {
     };
 
     // run phase
-    s.reserveTrafficContainers = [] { gf_reserveAircraftVectors(); };
+    s.reserveTrafficContainers = gf_reserveTrafficContainers;
     s.reserveMatchingLists = pending::reserveMatchingLists;
     s.initSimConnectQueues = [](int version) { gf_initSimConnectQueues(version); };
     s.startSimClient = [] { gf_startSimClient(); };
@@ -202,8 +208,8 @@ FrameServices lf_programServices() {
     s.setAcceptTraffic = [](bool accept) { gf_setAcceptTraffic(accept); };
 
     // main loop
-    s.trafficTick = pending::trafficTick;
-    s.drainSimEvents = pending::drainSimEvents;
+    s.trafficTick = gf_trafficTick;
+    s.drainSimEvents = gf_drainSimEvents;
     s.takeNewSecond = lf_takeNewSecond;
     s.newSecondPending = [] { return g_newSecond.load(); };
     s.emptyPositionBuffers = lf_emptyPositionBuffers;
@@ -240,9 +246,9 @@ FrameServices lf_programServices() {
     s.stopSimClient = lf_stopSimClient;
     s.joinSimClient = [] { gf_stopSimClient(); };
     s.closeParkAirport = pending::closeParkAirport;
-    s.emptyGhostCallsigns = pending::emptyGhostCallsigns;
+    s.emptyGhostCallsigns = [] { g_ghostCallsigns.clear(); };
     s.resetSimLinkState = lf_resetSimLinkState;
-    s.resetTraffic = pending::resetTraffic;
+    s.resetTraffic = gf_resetTraffic;
     s.postStart = [] { shell::gf_shell().postAppMessage(shell::WM_APP_START); };
     s.postExit = [] { shell::gf_shell().postAppMessage(shell::WM_APP_EXIT); };
     s.mainWindowExists = [] { return g_mainWindow.hwnd; };

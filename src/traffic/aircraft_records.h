@@ -79,6 +79,10 @@ struct TrafficRecord : AircraftIdentity {
     Waypoint waypoint;
     double timestamp = 0.0;   // the feed's report time, seconds
     uint32_t hexid = 0;       // aircraft id, above 10000 for feed traffic
+
+    // False only for an airborne point below 10000 ft within 120 ft of the
+    // park airport's elevation (mid take-off or landing).
+    bool clearOfAirportLevel() const;
 };
 
 // The life of an aircraft's simulator object.
@@ -146,6 +150,11 @@ struct AircraftData : AircraftIdentity {
     // Takes over the record's identity (moved) and fills size and the
     // per-category constants from its type.
     explicit AircraftData(TrafficRecord&& record);
+
+    // Category, half span, the category's tick counts and pitches from `type`.
+    void applyType();
+    // The category's turn rate (radians per tick), climb step and stand speed.
+    void applyMotion();
 };
 
 // A static parked aircraft, or the parking part of a live one.
@@ -169,6 +178,14 @@ struct ParkedAircraft : AircraftData {
 
     // Takes the aircraft out of the simulator (the removal rules' single entry).
     void removeAircraft();
+
+    // Client events, queued for the next simulator frame; a throttle or flaps
+    // step is sent only when it changes.
+    void setThrottle(int32_t step);  // 0..4; 5 = none
+    void setFlaps(int32_t step);     // 0..3; 4 = initial
+    void setGear(uint32_t down);     // 1 down, 0 up
+    // Engines off and the lights of a parked aircraft.
+    void setParkedConfiguration();
 };
 
 // The 64-byte position block sent to the simulator every frame.
@@ -275,9 +292,17 @@ struct LiveAircraft : ParkedAircraft {
     // True when the caller adds the record's point to the path.
     bool updateIdentity(const AircraftIdentity& newer);
 
-    // Resets the path so that the object can be created again under a new
-    // identity.
-    void prepareRecreation();
+    // Makes sure `title` is set (through the title cache); false when no
+    // livery matches.
+    bool lookUpTitle();
+    // The first placement: livery, stand, position and heading; ends with the
+    // aircraft waiting for its creation request.
+    void placeFirst();
+    // The first engine, light, flaps and throttle events, 200 ticks after
+    // the creation; the aircraft is driven from then on.
+    void sendInitialEvents();
+    // Writes the AI flight plan of the route and loads it into the object.
+    void loadFlightPlan();
 };
 
 // Owned by the main-loop thread; no lock.
@@ -287,5 +312,3 @@ extern std::vector<ParkedAircraft> g_parkedAircraft;
 // Object ids waiting for removal (main-loop thread only).
 extern std::deque<uint32_t> g_removalQueue;
 
-// Reserves the capacity of both vectors once per process.
-void gf_reserveAircraftVectors();

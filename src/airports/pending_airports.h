@@ -1,0 +1,40 @@
+#pragma once
+// Stand-ins for the stand and static parking units the traffic code calls
+// before they exist: they answer as a park airport without stands would
+// ("no stand", nothing queued). Main-loop thread only.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "foundation/geometry.h"
+#include "traffic/aircraft_records.h"
+
+namespace pending {
+
+// ---- stands and static parking ----
+struct StandChoice {
+    std::uint32_t number = 0;
+    double lat = 0.0;
+    double lon = 0.0;
+    double heading = 0.0;  // radians
+    bool cargo = false;
+    std::string name;
+};
+bool parkAirportHasStands();
+// The front entry of the park airport list (the nearest, or the destination).
+std::optional<LatLon> parkAirportListFront();
+std::optional<StandChoice> findFreeStand(const LatLon& at, double radiusNm, bool allowLearned);
+std::string reservedStandName();
+void setStandOccupied(std::uint32_t standNumber, bool occupied);
+void addRealOption(std::uint32_t standNumber, const LiveAircraft& aircraft);
+// "sid==0?" for 0, "unknown" for a number no stand has.
+std::string standNameText(std::uint32_t standNumber);
+bool staticParkingQueued();
+void parkNextStatic();
+void dropStaticParkingForStand(std::uint32_t standNumber);
+
+// ---- tables of the unwritten units, reserved and cleared with the traffic ----
+void reserveParkingTables();
+void resetParkingTables();
+
+}  // namespace pending
