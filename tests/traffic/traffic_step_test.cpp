@@ -216,3 +216,35 @@ TEST_F(TrafficStep, ResetEmptiesEveryTrafficTable) {
 }
 
 }  // namespace
+
+TEST_F(TrafficStep, HostileFeedKeepsTheTablesBoundedAndNothingBreaks) {
+    // Thousands of ids seen once, a few ids flipping between ground and air
+    // with absurd speeds and heights, and reports far off.
+    std::size_t most = 0;
+    for (int tick = 0; tick < 4500; ++tick) {
+        if (tick < 1500) {
+            std::lock_guard lock(g_trafficQueueMutex);
+            const int t = g_tickCounter.load();
+            TrafficRecord once = makeRecord(30000 + static_cast<std::uint32_t>(tick), 1000.0 + tick, 250, 5000,
+                                            "X" + std::to_string(tick));
+            once.waypoint.dueTick = t + 3000;
+            g_trafficQueue.push_back(once);
+            const bool air = tick % 2 == 0;
+            TrafficRecord flip = makeRecord(20000 + static_cast<std::uint32_t>(tick % 5), 1000.0 + tick * 2.0,
+                                            air ? 1e6 : 0.0, air ? 1e7 : 0.0, "FLIP" + std::to_string(tick % 5));
+            flip.waypoint.lat = tick % 7 == 0 ? 89.9 : 50.1 + tick * 1e-4;
+            flip.waypoint.lon = tick % 11 == 0 ? -179.9 : 8.6;
+            flip.waypoint.dueTick = t + 3000;
+            g_trafficQueue.push_back(flip);
+        }
+        gf_trafficTick();
+        most = std::max(most, g_liveAircraft.size());
+        for (const LiveAircraft& a : g_liveAircraft) {
+            ASSERT_LE(a.path.size(), 202u);
+            ASSERT_TRUE(std::isfinite(a.position.lat) && std::isfinite(a.position.lon));
+        }
+    }
+    // An id seen once waits for its point to fall due (30 s), then goes.
+    EXPECT_LE(most, 1510u);
+    EXPECT_LE(g_liveAircraft.size(), 10u) << "the ids seen once are gone once due";
+}

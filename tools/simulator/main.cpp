@@ -114,17 +114,20 @@ int main(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
 
     vsim::Scenario scenario(sim, std::cout);
-    if (!script.empty()) {
-        std::ifstream in(script);
-        if (!in) std::fprintf(stderr, "vntr-simulator: cannot read %s\n", script.c_str());
-        else if (!scenario.runAll(in)) g_end = true;
-    }
-    if (!g_end) {
-        // stdin may block for ever: read it on a thread of its own.
-        std::thread([&] {
-            if (!scenario.runAll(std::cin)) g_end = true;
-        }).detach();
-    }
+    // The script (which may wait) and then stdin (which may block for ever)
+    // run on a thread of their own, so that a signal ends the stand-in at once.
+    std::thread([&] {
+        if (!script.empty()) {
+            std::ifstream in(script);
+            if (!in) {
+                std::fprintf(stderr, "vntr-simulator: cannot read %s\n", script.c_str());
+            } else if (!scenario.runAll(in)) {
+                g_end = true;
+                return;
+            }
+        }
+        if (!scenario.runAll(std::cin)) g_end = true;
+    }).detach();
     while (!g_end) std::this_thread::sleep_for(std::chrono::milliseconds(50));
 
     sim.quit();
