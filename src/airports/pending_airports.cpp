@@ -11,7 +11,11 @@ std::optional<LatLon> parkAirportListFront() { return std::nullopt; }
 std::optional<StandChoice> findFreeStand(const LatLon&, double, bool) { return std::nullopt; }
 std::string reservedStandName() { return {}; }
 void setStandOccupied(std::uint32_t, bool) {}
-void addRealOption(std::uint32_t, const LiveAircraft&) {}
+bool addRealOption(std::uint32_t, const LiveAircraft&, bool, const WeekTime&, bool) { return false; }
+void setSoftLearnSlot(std::uint32_t, const WeekTime&) {}
+void learnSoftOption(const LiveAircraft&, bool) {}
+std::optional<double> standRadius(std::uint32_t) { return std::nullopt; }
+std::optional<int> markStandCargo(std::uint32_t) { return std::nullopt; }
 std::string standNameText(std::uint32_t standNumber) { return standNumber == 0 ? "sid==0?" : "unknown"; }
 bool staticParkingQueued() { return false; }
 void parkNextStatic() {}

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "foundation/geometry.h"
+#include "foundation/week_time.h"
 #include "traffic/aircraft_records.h"
 
 namespace pending {
@@ -26,7 +27,19 @@ std::optional<LatLon> parkAirportListFront();
 std::optional<StandChoice> findFreeStand(const LatLon& at, double radiusNm, bool allowLearned);
 std::string reservedStandName();
 void setStandOccupied(std::uint32_t standNumber, bool occupied);
-void addRealOption(std::uint32_t standNumber, const LiveAircraft& aircraft);
+// Learns the stand as a real option of the aircraft's airline at the week
+// time (its departure when leaving); true when the stand's options changed.
+bool addRealOption(std::uint32_t standNumber, const LiveAircraft& aircraft, bool fillGap, const WeekTime& weekTime,
+                   bool leaving);
+// The half-hour slot of the week time for the aircraft's soft learning.
+void setSoftLearnSlot(std::uint32_t hexid, const WeekTime& weekTime);
+// Soft stand learning of an aircraft that leaves the traffic.
+void learnSoftOption(const LiveAircraft& aircraft, bool onGround);
+// The radius of the stand (nautical miles); nothing for an unknown number.
+std::optional<double> standRadius(std::uint32_t standNumber);
+// Marks the stand as a cargo stand; the count of stand updates, or nothing
+// for an unknown number.
+std::optional<int> markStandCargo(std::uint32_t standNumber);
 // "sid==0?" for 0, "unknown" for a number no stand has.
 std::string standNameText(std::uint32_t standNumber);
 bool staticParkingQueued();

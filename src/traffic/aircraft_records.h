@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/geometry.h"
 #include "foundation/week_time.h"
 
 // Airline code and aircraft type code ("PVT" a private aircraft, "ZZZ" a
@@ -212,6 +213,10 @@ struct TurnCurve {
     double tEnd = 0.0;
     double controlEast = std::numeric_limits<double>::quiet_NaN();
     double controlNorth = std::numeric_limits<double>::quiet_NaN();
+
+    // Position (degrees) and heading (radians) at parameter t; false when no
+    // curve is active or t lies outside it.
+    bool curvePoint(double t, double& lat, double& lon, double& heading) const;
 };
 
 // A live aircraft from the feed.
@@ -303,6 +308,70 @@ struct LiveAircraft : ParkedAircraft {
     void sendInitialEvents();
     // Writes the AI flight plan of the route and loads it into the object.
     void loadFlightPlan();
+
+    // ---- the reported path ----
+    // A new report of a known aircraft joins the path (filtered by state);
+    // may remove the aircraft.
+    void addReportedPosition(Waypoint report);
+    bool filterStopReport(Waypoint& report);
+    bool filterApproachReport(Waypoint& report);
+    bool checkStandReport(Waypoint& report);
+    void releaseStand();
+    void removeSmallStop(const Waypoint& report);
+    void checkstops(int k, const Waypoint& report);
+    // The path reset when the object is created again under a new identity.
+    void prepareRecreation();
+
+    // ---- motion along the path ----
+    // The front waypoint is due: the segment to the next one is set up.
+    void nextPosMain();
+    void advanceWaypoint();
+    void planAirSegment();
+    void timeGroundSegment();
+    void setDueTick(int ticks);
+    double segmentSpeed() const;
+    double turnAngleAtNext() const;
+    void insertMidpoint();
+    void splitSpeedChange();
+    void startCurve();
+    // One tick of movement along the segment; ends with attitudeTick.
+    void moveOneTick();
+    // The path has one waypoint left; false: the aircraft is removed.
+    bool handlePathEnd();
+    void extrapolate(int n);
+    void clearCurve();
+    bool curveActive() const;
+    // One turn step towards the target heading (radians).
+    void turnStep(double target);
+
+    // ---- ground phases ----
+    void planGroundSegment();
+    void startGroundSegment();
+    void startPushback();
+    void startPullOut();
+    bool parkAtStand(bool arrivedByAirSearch);
+    void pathIntoStand(const LatLon& stand, double standHeadingRad);
+    void arriveAtStand();
+    void markCargoStand();
+    void startTakeOffRoll();
+    void rollOutStep();
+
+    // ---- airborne phases ----
+    void startAirSegment();
+    void lowAirborneSegment();
+    bool findAirborneData(int j);
+    double flareDescentRate() const;
+    void bankForTurn(double turn, int ticks);
+    void cruiseConfiguration();
+    void approachCheck();
+    void liftOff();
+    // The simulator reports the object on the ground.
+    void touchDown();
+    void attitudeTick();
+    bool pathAheadAirborne() const;
+    bool pathAheadFastEnough() const;
+    // Spoilers handle and both throttles (percent), written to the object at once.
+    void writeThrottles(double spoilers, double throttle1, double throttle2) const;
 };
 
 // Owned by the main-loop thread; no lock.

@@ -1,7 +1,6 @@
 #pragma once
-// Stand-ins for the traffic units not written yet: the motion along the
-// reported path and the removal and collision rules. Until they exist the
-// aircraft stand still at their first placement and no rule removes one.
+// Stand-ins for the traffic units not written yet: the removal and collision
+// rules. Until they exist no rule removes an aircraft.
 // Main-loop thread only.
 #include <cstdint>
 #include <string>
@@ -10,21 +9,18 @@
 
 namespace pending {
 
-// ---- motion along the path and removal rules ----
-void nextPosMain(LiveAircraft& aircraft);
-void moveOneTick(LiveAircraft& aircraft);
-void addReportedPosition(LiveAircraft& aircraft, const Waypoint& point);
-void touchDown(LiveAircraft& aircraft);
+// ---- removal and collision rules ----
 bool wouldPassUser(const Waypoint& front, double headingRad);
 // Removes the live aircraft in the simulator farthest from the user when it
 // is farther than distanceNm; false when there is none.
 bool removeFarthestLive(double distanceNm);
 void removeGhostOf(const std::string& callsign);
 bool realTwinExists(const std::string& ghostCallsign);
-void prepareRecreation(LiveAircraft& aircraft);
 void enforceMaxPark(int extra);
-void markCargoStand(std::uint32_t standNumber);
 void clearStandForLive(std::uint32_t standNumber);
 bool standLiveConflicts(std::uint32_t standNumber);
+// A live aircraft claims a stand at the end of its taxi path: the live
+// aircraft parked on it and those on adjacent stands it would touch go.
+void claimStandForLive(std::uint32_t standNumber, const LiveAircraft& claimer);
 
 }  // namespace pending

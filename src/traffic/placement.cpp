@@ -12,6 +12,7 @@
 #include "traffic/pending_traffic.h"
 #include "foundation/geometry.h"
 #include "foundation/options.h"
+#include "foundation/week_time.h"
 #include "simlink/sim_link_state.h"
 #include "simlink/sim_pending_calls.h"
 #include "traffic/aircraft_services.h"
@@ -158,10 +159,10 @@ bool lf_takeStand(LiveAircraft& aircraft, const pending::StandChoice& stand) {
     aircraft.parkedSince = lf_steadyNow100ns();
     aircraft.standDistanceLast = 0.0;
     aircraft.standLeaveCount = 0;
-    if (aircraft.cargo && !stand.cargo) pending::markCargoStand(stand.number);
+    aircraft.markCargoStand();
     aircraft.path.clear();
     aircraft.path.push_back(first);
-    pending::addRealOption(stand.number, aircraft);
+    pending::addRealOption(stand.number, aircraft, false, gf_weekTime(), false);
     pending::enforceMaxPark(1);
     return true;
 }

@@ -83,7 +83,7 @@ void lf_onCreationRefused(const SimEvent& event) {
 void lf_onGroundData(const SimEvent& event) {
     LiveAircraft* aircraft = lf_liveByObject(event.objectId);
     if (!aircraft) return;
-    if (event.value == 1 && !aircraft->onGround && aircraft->transitionCountdown <= 1) pending::touchDown(*aircraft);
+    if (event.value == 1 && !aircraft->onGround && aircraft->transitionCountdown <= 1) aircraft->touchDown();
     aircraft->agl = event.data2;
     if (aircraft->onGround || aircraft->transitionCountdown > 1)
         aircraft->position.altitude = aircraft->staticCg + event.data1;

@@ -165,12 +165,12 @@ void lf_moveOne(LiveAircraft& aircraft, int tick) {
         return;
     }
     if (tick >= aircraft.path.front().dueTick) {
-        pending::nextPosMain(aircraft);
+        aircraft.nextPosMain();
         if (aircraft.simStatus != inSim || aircraft.path.empty()) return;
         aircraft.position.verticalSpeed = aircraft.targetVerticalSpeed / 60.0;
         aircraft.position.trueAirspeed = aircraft.path.front().stop ? 0.0 : aircraft.targetSpeed;
     }
-    if (!aircraft.path.front().stop) pending::moveOneTick(aircraft);
+    if (!aircraft.path.front().stop) aircraft.moveOneTick();
     if (aircraft.objectId != 0) g_positionBack->push_back(PositionUpdate{aircraft.position, aircraft.objectId});
 }
 
@@ -216,7 +216,7 @@ bool lf_matchesRecord(LiveAircraft& aircraft, const TrafficRecord& record) {
     if (aircraft.simStatus != notCreated || record.clearOfAirportLevel()) {
         if (aircraft.updateIdentity(record)) {
             aircraft.lastReportTime = record.timestamp;
-            pending::addReportedPosition(aircraft, record.waypoint);
+            aircraft.addReportedPosition(record.waypoint);
         }
     }
     return true;

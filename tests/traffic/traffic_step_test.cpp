@@ -48,6 +48,7 @@ TEST_F(TrafficStep, RecordsThatAddNothingOrJumpInSpeedAreDropped) {
         aircraft.holdCounter = c.holdCounter;
         TrafficRecord next = makeRecord(20001, 1000.0 + c.dt, c.gs, altitude);
         next.waypoint.track += c.trackChange;
+        next.waypoint.lat += 0.01;  // elsewhere, so that the path takes what the checks let through
         ASSERT_TRUE(lf_matchesRecord(aircraft, next)) << c.what;
         EXPECT_EQ(aircraft.path.size(), c.dropped ? 1u : 2u) << c.what;
         EXPECT_EQ(aircraft.lastReportTime, c.dropped ? 1000.0 : 1000.0 + c.dt) << c.what;
