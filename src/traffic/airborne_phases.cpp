@@ -71,8 +71,10 @@ void LiveAircraft::startAirSegment() {
                 else
                     altitudeStep = (next.altitude - position.altitude) / n;
             } else {
+                // Low down a climb is at least 0.2 ft a tick; a descent is flown as reported.
                 const double s = (next.altitude - position.altitude) / n;
-                altitudeStep = agl <= 1000.0 ? std::min(maxClimbStep, std::max(s, 0.2)) : std::min(s, maxClimbStep);
+                altitudeStep = agl <= 1000.0 && s > 0.0 ? std::min(maxClimbStep, std::max(s, 0.2))
+                                                        : std::min(s, maxClimbStep);
             }
         } else if (front.airborne) {
             // Landing.
