@@ -2,6 +2,7 @@
 // phase, main loop and exit thread, against the simulator stand-in and the
 // traffic feed on loopback, with the headless window. Checked through Log.txt,
 // the stand-ins' state and the exit code.
+#include "foundation/geometry.h"
 #include "foundation/options.h"
 #include "foundation/parameter_file.h"
 #include "frame/entry.h"
@@ -31,6 +32,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <future>
@@ -435,6 +437,100 @@ TEST_F(ProgramRun, AutomaticRadiusOnTheGroundKeepsFarTrafficOut) {
     ASSERT_TRUE(waitFor([&] { return lf_driven(lf_createdByTail(*sim), "CFG5TW"); }, 120s));
     EXPECT_EQ(g_rangeNm.load(), 10.0);
     EXPECT_FALSE(lf_createdByTail(*sim).contains("BAW907")) << "about 20 nm away";
+    shell->requestClose();
+    EXPECT_EQ(exitCode(), 0);
+}
+
+// Samples of the live aircraft's objects over a run, by tail number.
+struct Track {
+    struct Sample {
+        double lat, lon, altitudeFt, headingDeg;
+        bool onGround;
+    };
+    std::vector<Sample> samples;
+    bool leftGround = false;
+    bool reachedGround = false;
+};
+
+// Reports one sample per object at most every quarter second.
+class TrackRecorder {
+public:
+    explicit TrackRecorder(const vsim::Simulator& sim) : sim_(sim) {}
+    void sample() {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - last_ < 250ms) return;
+        last_ = now;
+        for (const auto& o : sim_.state().objects) {
+            if (!o.createdByClient || !o.released) continue;
+            Track& t = tracks[o.tailNumber];
+            if (!t.samples.empty()) {
+                if (t.samples.back().onGround && !o.onGround) t.leftGround = true;
+                if (!t.samples.back().onGround && o.onGround) t.reachedGround = true;
+            }
+            t.samples.push_back({o.lat, o.lon, o.altitudeFt, o.headingDeg, o.onGround});
+            last_events[o.tailNumber] = o.lastEvents;
+        }
+    }
+    std::map<std::string, Track> tracks;
+    std::map<std::string, std::map<std::string, std::uint32_t>> last_events;
+
+private:
+    const vsim::Simulator& sim_;
+    std::chrono::steady_clock::time_point last_{};
+};
+
+// Finite everywhere, and no step of more than 2 m against the heading.
+void lf_expectSmoothTrack(const std::string& tail, const Track& track) {
+    for (std::size_t i = 0; i < track.samples.size(); ++i) {
+        const Track::Sample& s = track.samples[i];
+        ASSERT_TRUE(std::isfinite(s.lat) && std::isfinite(s.lon) && std::isfinite(s.altitudeFt)) << tail;
+        if (i == 0) continue;
+        const Track::Sample& p = track.samples[i - 1];
+        const double stepM = gf_distanceNm({p.lat, p.lon}, {s.lat, s.lon}) * 1852.0;
+        if (stepM < 2.0) continue;
+        const double bearing = gf_bearingRad({p.lat, p.lon}, {s.lat, s.lon}) * kRadToDeg;
+        double off = std::fmod(std::abs(bearing - s.headingDeg), 360.0);
+        if (off > 180.0) off = 360.0 - off;
+        EXPECT_LT(off, 120.0) << tail << " moved " << stepM << " m backwards at sample " << i;
+    }
+}
+
+TEST_F(ProgramRun, RecordedTrafficTaxisTakesOffLandsAndLeavesWhenTheRecordingEnds) {
+    options["MAX_HOLDING_MINUTES"] = "1";
+    options["LOG"] = "true";
+    realTrafficOnThisComputer();
+    startSimulator();
+    sim->moveUser(50.0379, 8.5622, 364.0, 250.0);
+    startFeed();
+    startProgram();
+    ASSERT_TRUE(inMainLoop());
+    TrackRecorder recorder(*sim);
+    // DLH400 taxis, rolls and lifts off four minutes into the recording; CFG5TW
+    // lands and taxis in; the program follows half a minute behind.
+    ASSERT_TRUE(waitFor([&] {
+        recorder.sample();
+        return recorder.tracks["DLH400"].leftGround && recorder.tracks["CFG5TW"].reachedGround;
+    }, 420s));
+    EXPECT_EQ(recorder.last_events["DLH400"]["GEAR_SET"], 0u) << "gear up after the lift-off";
+    EXPECT_EQ(recorder.last_events["DLH400"]["LANDING_LIGHTS_SET"], 1u);
+    EXPECT_TRUE(recorder.last_events["DLH400"].contains("SPOILERS_SET"));
+    // The recording ends at five minutes: the airborne aircraft go at once (the
+    // automatic 10 nm range on the ground), the taxiing ones after a minute of holding.
+    ASSERT_TRUE(waitFor([&] {
+        recorder.sample();
+        for (const auto& o : sim->state().objects)
+            if (o.createdByClient && !o.onGround) return false;
+        return true;
+    }, 120s));
+    ASSERT_TRUE(waitFor([&] {
+        recorder.sample();
+        return lf_createdByTail(*sim).empty();
+    }, 240s));
+    for (const char* tail : {"DLH400", "CFG5TW", "DLH9AB"}) {
+        ASSERT_TRUE(recorder.tracks.contains(tail)) << tail;
+        lf_expectSmoothTrack(tail, recorder.tracks[tail]);
+    }
+    EXPECT_TRUE(logged("DLH400   took-off", 1s));
     shell->requestClose();
     EXPECT_EQ(exitCode(), 0);
 }
