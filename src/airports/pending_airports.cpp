@@ -21,6 +21,9 @@ bool staticParkingQueued() { return false; }
 void parkNextStatic() {}
 void dropStaticParkingForStand(std::uint32_t) {}
 
+std::string nearestStandName(const LatLon& /*position*/) { return {}; }
+void updateReservedStand() {}
+
 void reserveParkingTables() {}
 void resetParkingTables() {}
 

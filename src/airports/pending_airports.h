@@ -1,7 +1,8 @@
 #pragma once
-// Stand-ins for the stand and static parking units the traffic code calls
-// before they exist: they answer as a park airport without stands would
-// ("no stand", nothing queued). Main-loop thread only.
+// Stand-ins for the stand and static parking units, called by the traffic
+// code on the main-loop thread and by the simulator link on its thread. They
+// answer as a park airport without stands would ("no stand", nothing
+// queued); the stand units replace them and delete theirs here.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -45,6 +46,12 @@ std::string standNameText(std::uint32_t standNumber);
 bool staticParkingQueued();
 void parkNextStatic();
 void dropStaticParkingForStand(std::uint32_t standNumber);
+
+// ---- stands the simulator link asks for (link thread) ----
+// Name of the stand nearest the position within 55 m: none without stands.
+std::string nearestStandName(const LatLon& position);
+// Stores the user aircraft's stand as the park airport's reserved stand: nothing to store.
+void updateReservedStand();
 
 // ---- tables of the unwritten units, reserved and cleared with the traffic ----
 void reserveParkingTables();

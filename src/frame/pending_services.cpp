@@ -19,8 +19,6 @@ std::optional<LatLon> findAirport(const std::string&) { return std::nullopt; }
 void setDestination(const std::string&, LatLon) {}
 void reserveMatchingLists() {}
 
-bool dropLiveCreationRequest(const std::string&) { return false; }
-
 void removeAllParkedStatic() {
     for (ParkedAircraft& aircraft : g_parkedAircraft) {
         if (aircraft.simStatus == inSim)

@@ -14,7 +14,6 @@
 #include "platform/window_shell.h"
 #include "simlink/sim_ids.h"
 #include "simlink/sim_link_state.h"
-#include "simlink/sim_pending_calls.h"
 #include "simlink/sim_queues.h"
 #include "traffic/motion_internal.h"
 #include "traffic/placement.h"
@@ -266,7 +265,7 @@ bool LiveAircraft::parkAtStand(bool arrivedByAirSearch) {
     if (!stand) return false;
     const std::string reserved = pending::reservedStandName();
     if (!reserved.empty() && reserved == stand->name) return false;
-    const std::string userStand = gf_nearestStandName({g_userAircraft.lat, g_userAircraft.lon});
+    const std::string userStand = pending::nearestStandName({g_userAircraft.lat, g_userAircraft.lon});
     if (!userStand.empty() && userStand == stand->name) return false;
     pending::claimStandForLive(stand->number, *this);
     pending::clearStandForLive(stand->number);

@@ -1,10 +1,10 @@
 // The refresh of an existing live aircraft's identity by a newer report.
 #include <fmt/format.h>
 
-#include "traffic/pending_traffic.h"
 #include "foundation/log.h"
 #include "foundation/options.h"
 #include "traffic/aircraft_records.h"
+#include "traffic/pending_traffic.h"
 
 bool LiveAircraft::updateIdentity(const AircraftIdentity& newer) {
     // Nothing changes during the take-off run or the approach.

@@ -1,4 +1,4 @@
-// Stand-in answers of the motion and removal rules (see pending_traffic.h).
+// Stand-in answers of the removal rules and the life cycle (see pending_traffic.h).
 #include "traffic/pending_traffic.h"
 
 namespace pending {
@@ -13,5 +13,6 @@ void enforceMaxPark(int) {}
 bool standLiveConflicts(std::uint32_t) { return false; }
 void clearStandForLive(std::uint32_t) {}
 void claimStandForLive(std::uint32_t, const LiveAircraft&) {}
+bool dropLiveCreationRequest(const std::string&) { return false; }
 
 }  // namespace pending

@@ -1,7 +1,8 @@
 #pragma once
-// Stand-ins for the traffic units not written yet: the removal and collision
-// rules. Until they exist no rule removes an aircraft.
-// Main-loop thread only.
+// Stand-ins for the traffic units not written yet, called by the traffic code
+// on the main-loop thread: the removal and collision rules and the rest of the
+// live-aircraft life cycle. Each does the least that keeps a run going; no
+// rule removes an aircraft yet. The units that replace them delete theirs here.
 #include <cstdint>
 #include <string>
 
@@ -14,7 +15,9 @@ bool wouldPassUser(const Waypoint& front, double headingRad);
 // Removes the live aircraft in the simulator farthest from the user when it
 // is farther than distanceNm; false when there is none.
 bool removeFarthestLive(double distanceNm);
+// Removes the ghost (callsign + "_") of this callsign: no ghosts are placed yet.
 void removeGhostOf(const std::string& callsign);
+// A live aircraft with the ghost's callsign without its last character exists: none yet.
 bool realTwinExists(const std::string& ghostCallsign);
 void enforceMaxPark(int extra);
 void clearStandForLive(std::uint32_t standNumber);
@@ -22,5 +25,7 @@ bool standLiveConflicts(std::uint32_t standNumber);
 // A live aircraft claims a stand at the end of its taxi path: the live
 // aircraft parked on it and those on adjacent stands it would touch go.
 void claimStandForLive(std::uint32_t standNumber, const LiveAircraft& claimer);
+// Drops a creation request not yet sent to the simulator: none are queued yet.
+bool dropLiveCreationRequest(const std::string& callsign);
 
 }  // namespace pending

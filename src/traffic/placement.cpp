@@ -14,7 +14,6 @@
 #include "foundation/options.h"
 #include "foundation/week_time.h"
 #include "simlink/sim_link_state.h"
-#include "simlink/sim_pending_calls.h"
 #include "traffic/aircraft_services.h"
 #include "traffic/traffic_filter.h"
 #include "traffic/traffic_queue.h"
@@ -136,7 +135,7 @@ std::int64_t lf_steadyNow100ns() {
 // Takes the stand for the aircraft; false when the aircraft is erased.
 bool lf_takeStand(LiveAircraft& aircraft, const pending::StandChoice& stand) {
     const std::string reserved = pending::reservedStandName();
-    const std::string userStand = gf_nearestStandName(lf_user());
+    const std::string userStand = pending::nearestStandName(lf_user());
     if ((!reserved.empty() && stand.name == reserved) || (!userStand.empty() && stand.name == userStand) ||
         pending::standLiveConflicts(stand.number)) {
         aircraft.eraseNow = true;

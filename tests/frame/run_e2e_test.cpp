@@ -8,6 +8,7 @@
 #include "frame/entry.h"
 #include "frame/exit.h"
 #include "frame/main_loop.h"
+#include "frame/program_state.h"
 #include "frame/start_up.h"
 #include "platform/window_shell.h"
 #include "simlink/sim_ids.h"
@@ -23,6 +24,7 @@
 #include "support/wait_for.h"
 #include "traffic_feed.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
@@ -49,6 +51,8 @@ namespace {
 class ProgramRun : public ::testing::Test {
 protected:
     void SetUp() override {
+        // A run before this one in the same process ended with a final exit.
+        gf_resetProgramState();
         ::setenv("VNTR_APPDATA", appData.path().c_str(), 1);
         gf_setDataFolder(appData.path() / "Vantrell_P3D");
         fs::create_directory(log.folder() / "docs");
@@ -60,22 +64,8 @@ protected:
         simOptions.autoClock = true;
         simOptions.frameRate = 30;
         // Restarts count down in short steps here; the messages stay the same.
-        gf_exitTimings() = ExitTimings{};
         gf_exitTimings().countdownStep = 20ms;
         shell = &shell::gf_useHeadlessShell();
-        // A run before this one in the same process ended with a final exit.
-        g_exiting = false;
-        g_exitEnded = false;
-        g_finalExit = false;
-        g_restarting = false;
-        g_startingUp = true;
-        g_exitReason = EXIT_NOT_YET_SET;
-        gf_resetMainLoopState();
-        gf_resetSimConnectState();
-        gf_clearSimConnectQueues();
-        g_simRunning = false;
-        gf_resetReaderState();
-        g_readerError = false;
     }
     void TearDown() override {
         if (HasFailure())
@@ -505,12 +495,31 @@ TEST_F(ProgramRun, RecordedTrafficTaxisTakesOffLandsAndLeavesWhenTheRecordingEnd
     startProgram();
     ASSERT_TRUE(inMainLoop());
     TrackRecorder recorder(*sim);
+    // The run's map stays behind as the test's artefact, whatever the outcome.
+    const fs::path picture = gf_binaryDir() / "test-artifacts" / "recorded_traffic_tracks.png";
+    fs::create_directories(picture.parent_path());
+    struct WritePicture {
+        const vsim::Simulator& sim;
+        fs::path file;
+        ~WritePicture() { sim.writeTrackPicture(file, "EDDF Frankfurt: the demo recording"); }
+    } writePicture{*sim, picture};
     // DLH400 taxis, rolls and lifts off four minutes into the recording; CFG5TW
     // lands and taxis in; the program follows half a minute behind.
+    const auto summary = [&] {
+        std::string text;
+        for (const auto& [tail, t] : recorder.tracks) {
+            if (t.samples.empty()) continue;
+            const Track::Sample& last = t.samples.back();
+            text += fmt::format("{} samples {} left {} reached {} last {:.5f} {:.5f} {:.0f} ft {}\n", tail,
+                                t.samples.size(), t.leftGround, t.reachedGround, last.lat, last.lon, last.altitudeFt,
+                                last.onGround ? "ground" : "air");
+        }
+        return text;
+    };
     ASSERT_TRUE(waitFor([&] {
         recorder.sample();
         return recorder.tracks["DLH400"].leftGround && recorder.tracks["CFG5TW"].reachedGround;
-    }, 420s));
+    }, 420s)) << summary();
     EXPECT_EQ(recorder.last_events["DLH400"]["GEAR_SET"], 0u) << "gear up after the lift-off";
     EXPECT_EQ(recorder.last_events["DLH400"]["LANDING_LIGHTS_SET"], 1u);
     EXPECT_TRUE(recorder.last_events["DLH400"].contains("SPOILERS_SET"));
@@ -531,6 +540,7 @@ TEST_F(ProgramRun, RecordedTrafficTaxisTakesOffLandsAndLeavesWhenTheRecordingEnd
         lf_expectSmoothTrack(tail, recorder.tracks[tail]);
     }
     EXPECT_TRUE(logged("DLH400   took-off", 1s));
+    EXPECT_TRUE(sim->writeTrackPicture(picture, "EDDF Frankfurt: the demo recording"));
     shell->requestClose();
     EXPECT_EQ(exitCode(), 0);
 }

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/ascii.h"
 #include "platform/sim_wire.h"
 #include "simulator.h"
 
@@ -49,8 +50,6 @@ struct Client {
     std::vector<DataRequest> periodic;
 };
 
-// Case-insensitive ASCII comparison key.
-std::string lowerKey(std::string_view s);
 
 // --- datum values (values.cpp) ---
 
@@ -100,6 +99,9 @@ struct Simulator::Impl {
     bool autoClock = false;
     double frameRate = 30;
     std::chrono::steady_clock::time_point nextFrame, nextSecond;
+
+    // Positions of the client's AI aircraft, one sample a second each.
+    std::map<std::uint32_t, Track> tracks;
 
     std::deque<CallRecord> callLog;
     std::map<std::string, std::uint64_t> callCounts;
