@@ -1,12 +1,14 @@
 // The main loop's traffic step with a full sky: 300 live aircraft in the
 // simulator and 200 static parked ones, the link counted as failed so that
-// nothing leaves the process. Per tick, per live aircraft, and per feed
-// record taken.
+// nothing leaves the process. Per tick and per live aircraft, standing and
+// moving; per segment set-up; per feed record taken.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <mutex>
 #include <string>
 
+#include "foundation/geometry.h"
 #include "foundation/options.h"
 #include "simlink/sim_link_state.h"
 #include "simlink/sim_queues.h"
@@ -75,6 +77,65 @@ void BM_TrafficTickFullSky(benchmark::State& state) {
     gf_resetTraffic();
 }
 BENCHMARK(BM_TrafficTickFullSky)->Unit(benchmark::kMicrosecond);
+
+// The same sky moving: each live aircraft flies a reported path of 100
+// points 8 s apart, so that every tick moves all of them and a segment is set
+// up now and then.
+void lf_givePaths() {
+    for (LiveAircraft& a : g_liveAircraft) {
+        Waypoint w = a.path.front();
+        a.path.clear();
+        w.dueTick = g_tickCounter.load() + 1;
+        a.position.lat = w.lat;
+        a.position.lon = w.lon;
+        a.position.altitude = w.altitude;
+        a.position.heading = 90.0 * kDegToRad;
+        a.onGround = false;
+        a.agl = w.altitude;
+        for (int k = 0; k < 100; ++k) {
+            a.path.push_back(w);
+            w.lon += 250.0 * 8.0 / 3600.0 / 60.0 / std::cos(w.lat * kDegToRad);
+            w.dueTick += 800;
+        }
+    }
+}
+
+void BM_TrafficTickMovingSky(benchmark::State& state) {
+    lf_fill();
+    lf_givePaths();
+    int ticks = 0;
+    for (auto _ : state) {
+        gf_trafficTick();
+        if (++ticks == 70000) {
+            state.PauseTiming();
+            lf_givePaths();
+            ticks = 0;
+            state.ResumeTiming();
+        }
+    }
+    state.counters["ns_per_moving_aircraft"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kLive,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    gf_resetTraffic();
+}
+BENCHMARK(BM_TrafficTickMovingSky)->Unit(benchmark::kMicrosecond);
+
+// One segment set-up (the front point falls due) of an airborne aircraft.
+void BM_SegmentSetUp(benchmark::State& state) {
+    lf_fill();
+    lf_givePaths();
+    LiveAircraft& a = g_liveAircraft.front();
+    for (auto _ : state) {
+        if (a.path.size() < 3) {
+            state.PauseTiming();
+            lf_givePaths();
+            state.ResumeTiming();
+        }
+        a.nextPosMain();
+    }
+    gf_resetTraffic();
+}
+BENCHMARK(BM_SegmentSetUp)->Unit(benchmark::kNanosecond);
 
 // One feed record of a known aircraft, matched and added to its path.
 void BM_RecordTaken(benchmark::State& state) {
