@@ -133,4 +133,6 @@ void liveryNotCreated(const AircraftData& aircraft) {
         throw vtl::UserErrorException(81, "there are too many liveries that could not be created by Vantrell_P3D!");
 }
 
+std::optional<DbaseRegcode> findRegcode(const std::string&) { return std::nullopt; }
+
 }  // namespace pending

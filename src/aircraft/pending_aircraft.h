@@ -32,6 +32,15 @@ std::vector<std::string> regcodeVariants(const std::string& reg);
 std::optional<RegcodeEntry> lookupRegcode(const std::string& reg);
 std::string regcodeModel(const std::string& reg);
 
+// The value of one registration in the data base, as the data base unit will hold it.
+struct DbaseRegcode {
+    AirlineModel airlineModel;  // airl, type
+    std::string opr;            // the operating airline
+    bool cargo = false;
+};
+// Stand-in: the registration table is empty, so no registration is found.
+std::optional<DbaseRegcode> findRegcode(const std::string& registration);
+
 // ---- livery matching ----
 // The matching unit's lists: the title chosen per aircraft id, the keys of
 // aircraft without a match, and the titles the simulator refused.

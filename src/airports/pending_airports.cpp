@@ -9,7 +9,6 @@ namespace pending {
 bool parkAirportHasStands() { return false; }
 std::optional<LatLon> parkAirportListFront() { return std::nullopt; }
 std::optional<StandChoice> findFreeStand(const LatLon&, double, bool) { return std::nullopt; }
-std::string reservedStandName() { return {}; }
 void setStandOccupied(std::uint32_t, bool) {}
 bool addRealOption(std::uint32_t, const LiveAircraft&, bool, const WeekTime&, bool) { return false; }
 void setSoftLearnSlot(std::uint32_t, const WeekTime&) {}
@@ -20,9 +19,6 @@ std::string standNameText(std::uint32_t standNumber) { return standNumber == 0 ?
 bool staticParkingQueued() { return false; }
 void parkNextStatic() {}
 void dropStaticParkingForStand(std::uint32_t) {}
-
-std::string nearestStandName(const LatLon& /*position*/) { return {}; }
-void updateReservedStand() {}
 
 void reserveParkingTables() {}
 void resetParkingTables() {}

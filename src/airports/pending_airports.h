@@ -26,7 +26,6 @@ bool parkAirportHasStands();
 // The front entry of the park airport list (the nearest, or the destination).
 std::optional<LatLon> parkAirportListFront();
 std::optional<StandChoice> findFreeStand(const LatLon& at, double radiusNm, bool allowLearned);
-std::string reservedStandName();
 void setStandOccupied(std::uint32_t standNumber, bool occupied);
 // Learns the stand as a real option of the aircraft's airline at the week
 // time (its departure when leaving); true when the stand's options changed.
@@ -46,12 +45,6 @@ std::string standNameText(std::uint32_t standNumber);
 bool staticParkingQueued();
 void parkNextStatic();
 void dropStaticParkingForStand(std::uint32_t standNumber);
-
-// ---- stands the simulator link asks for (link thread) ----
-// Name of the stand nearest the position within 55 m: none without stands.
-std::string nearestStandName(const LatLon& position);
-// Stores the user aircraft's stand as the park airport's reserved stand: nothing to store.
-void updateReservedStand();
 
 // ---- tables of the unwritten units, reserved and cleared with the traffic ----
 void reserveParkingTables();

@@ -11,11 +11,8 @@ void disableParkingControls() {}
 
 void checkForNewVersion() {}
 void readDbase() {}
-bool readWorldAirports() { return true; }
 void scanLiveries() {}
 void scanAddonAirports() {}
-bool readMyParkAirports() { return true; }
-std::optional<LatLon> findAirport(const std::string&) { return std::nullopt; }
 void setDestination(const std::string&, LatLon) {}
 void reserveMatchingLists() {}
 
@@ -39,8 +36,6 @@ void avoidLiveParkedCollisions() {}
 void removeParkedDuplicates() {}
 
 void handleParkAirport(bool) {}
-void removeAircraftAtReservedStand() {}
-bool rereadParkAirports(std::string&) { return false; }
 bool staticRenewalBusy() { return false; }
 bool parkAirportWithStands() { return false; }
 void parkingAdjustments() {}

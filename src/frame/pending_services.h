@@ -17,11 +17,8 @@ void disableParkingControls();
 // start-up: data base, version check, simulator detection, airports, liveries
 void checkForNewVersion();
 void readDbase();
-bool readWorldAirports();
 void scanLiveries();
 void scanAddonAirports();
-bool readMyParkAirports();
-std::optional<LatLon> findAirport(const std::string& code);
 void setDestination(const std::string& code, LatLon position);
 void reserveMatchingLists();
 
@@ -35,8 +32,6 @@ void removeParkedDuplicates();
 
 // park airports and static parking
 void handleParkAirport(bool atStart);
-void removeAircraftAtReservedStand();
-bool rereadParkAirports(std::string& message);
 bool staticRenewalBusy();
 bool parkAirportWithStands();
 void parkingAdjustments();

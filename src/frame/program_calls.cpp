@@ -12,6 +12,9 @@
 #include "foundation/workers.h"
 #include "airports/pending_airports.h"
 #include "frame/pending_services.h"
+#include "airports/airport_state.h"
+#include "airports/park_airports.h"
+#include "airports/world_airports.h"
 #include "platform/simconnect.h"
 #include "platform/window_shell.h"
 #include "simlink/sim_ids.h"
@@ -20,6 +23,7 @@
 #include "traffic/aircraft_records.h"
 #include "traffic/flight_plans.h"
 #include "traffic/injection_range.h"
+#include "traffic/pending_traffic.h"
 #include "traffic/placement.h"
 #include "traffic/sim_event_drain.h"
 #include "traffic/traffic_step.h"
@@ -89,13 +93,16 @@ void loadParameters() { gf_loadParameters(); }
 void checkForNewVersion() { pending::checkForNewVersion(); }
 void readDbase() { pending::readDbase(); }
 void detectP3d() { lf_detectP3d(); }
-bool readWorldAirports() { return pending::readWorldAirports(); }
+bool readWorldAirports() { return gf_readWorldAirports(); }
 void scanLiveries() { pending::scanLiveries(); }
 void scanAddonAirports() { pending::scanAddonAirports(); }
 bool createFlightPlanFolder() { return gf_createFlightPlanFolder(); }
 bool removeFlightPlanFolder() { return gf_removeFlightPlanFolder(); }
-bool readMyParkAirports() { return pending::readMyParkAirports(); }
-std::optional<LatLon> findAirport(const std::string& code) { return pending::findAirport(code); }
+bool readMyParkAirports() { return lf_readMyParkAirports(); }
+std::optional<LatLon> findAirport(const std::string& code) {
+    if (const std::optional<Airport> airport = gf_findAirport(code)) return airport->position();
+    return std::nullopt;
+}
 void setDestination(const std::string& code, LatLon position) { pending::setDestination(code, position); }
 void autoRange() { gf_autoRange(); }
 int countFilesInFolder(const std::filesystem::path& folder) { return gf_countFilesInFolder(folder); }
@@ -161,9 +168,9 @@ void emptyPositionBuffers() {
 }
 void handleParkAirport(bool atStart) { pending::handleParkAirport(atStart); }
 void refreshReaderIndicators() { gf_refreshReaderIndicators(); }
-std::string reservedStandName() { return pending::reservedStandName(); }
+std::string reservedStandName() { return g_activeReservedStand; }
 void removeAircraftAtReservedStand() { pending::removeAircraftAtReservedStand(); }
-bool rereadParkAirports(std::string& message) { return pending::rereadParkAirports(message); }
+bool rereadParkAirports(std::string& message) { return gf_rereadParkAirports(true, message); }
 bool staticRenewalBusy() { return pending::staticRenewalBusy(); }
 void startHeardCallsignCollection() {
     std::lock_guard lock(g_trafficQueueMutex);
@@ -215,7 +222,10 @@ void resetSimLinkState() {
     g_hSimConnect = nullptr;
     g_p3dVersion = P3D_VERSION.value;
 }
-void resetTraffic() { gf_resetTraffic(); }
+void resetTraffic() {
+    gf_resetTraffic();
+    gf_resetAirportState();
+}
 void postStart() { shell::gf_shell().postAppMessage(shell::WM_APP_START); }
 void postExit() { shell::gf_shell().postAppMessage(shell::WM_APP_EXIT); }
 bool mainWindowExists() { return g_mainWindow.hwnd; }

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "airports/park_airports.h"
 #include "airports/pending_airports.h"
+#include "airports/stand_choice.h"
 #include "foundation/log.h"
 #include "foundation/options.h"
 #include "foundation/week_time.h"
@@ -263,9 +265,9 @@ bool LiveAircraft::parkAtStand(bool arrivedByAirSearch) {
     const auto stand = pending::findFreeStand(at(back), arrivedByAirSearch ? kStandSearchByAirNm : kStandSearchNm,
                                               arrivedByAirSearch);
     if (!stand) return false;
-    const std::string reserved = pending::reservedStandName();
+    const std::string reserved = g_activeReservedStand;
     if (!reserved.empty() && reserved == stand->name) return false;
-    const std::string userStand = pending::nearestStandName({g_userAircraft.lat, g_userAircraft.lon});
+    const std::string userStand = gf_nearestStandName({g_userAircraft.lat, g_userAircraft.lon});
     if (!userStand.empty() && userStand == stand->name) return false;
     pending::claimStandForLive(stand->number, *this);
     pending::clearStandForLive(stand->number);

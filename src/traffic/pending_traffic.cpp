@@ -14,5 +14,6 @@ bool standLiveConflicts(std::uint32_t) { return false; }
 void clearStandForLive(std::uint32_t) {}
 void claimStandForLive(std::uint32_t, const LiveAircraft&) {}
 bool dropLiveCreationRequest(const std::string&) { return false; }
+void removeAircraftAtReservedStand() {}
 
 }  // namespace pending

@@ -27,5 +27,7 @@ bool standLiveConflicts(std::uint32_t standNumber);
 void claimStandForLive(std::uint32_t standNumber, const LiveAircraft& claimer);
 // Drops a creation request not yet sent to the simulator: none are queued yet.
 bool dropLiveCreationRequest(const std::string& callsign);
+// Removes the aircraft parked at the reserved stand: the rule is not written yet.
+void removeAircraftAtReservedStand();
 
 }  // namespace pending

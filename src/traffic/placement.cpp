@@ -8,7 +8,9 @@
 #include <cmath>
 
 #include "aircraft/pending_aircraft.h"
+#include "airports/park_airports.h"
 #include "airports/pending_airports.h"
+#include "airports/stand_choice.h"
 #include "traffic/pending_traffic.h"
 #include "foundation/geometry.h"
 #include "foundation/options.h"
@@ -134,8 +136,8 @@ std::int64_t lf_steadyNow100ns() {
 
 // Takes the stand for the aircraft; false when the aircraft is erased.
 bool lf_takeStand(LiveAircraft& aircraft, const pending::StandChoice& stand) {
-    const std::string reserved = pending::reservedStandName();
-    const std::string userStand = pending::nearestStandName(lf_user());
+    const std::string reserved = g_activeReservedStand;
+    const std::string userStand = gf_nearestStandName(lf_user());
     if ((!reserved.empty() && stand.name == reserved) || (!userStand.empty() && stand.name == userStand) ||
         pending::standLiveConflicts(stand.number)) {
         aircraft.eraseNow = true;
