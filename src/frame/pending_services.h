@@ -17,22 +17,16 @@ void disableParkingControls();
 // start-up: liveries, add-on airports
 void scanLiveries();
 void scanAddonAirports();
-bool createFlightPlanFolder();
-bool removeFlightPlanFolder();
 void setDestination(const std::string& code, LatLon position);
 void reserveMatchingLists();
 
 // the traffic step and the aircraft tables
-void trafficTick();
-void drainSimEvents();
 void removeAllParkedStatic();
 void compareNewLiveWithStatics();
 void avoidCollisionUserGnd();
 void avoidCollisionUserAir();
 void avoidLiveParkedCollisions();
 void removeParkedDuplicates();
-void emptyGhostCallsigns();
-void resetTraffic();
 
 // park airports and static parking
 void handleParkAirport(bool atStart);
