@@ -7,17 +7,17 @@
 
 #include <fmt/format.h>
 
-BglWords::BglWords(std::string_view bytes) : words_((bytes.size() + 3) / 4, 0), byteSize_(bytes.size())
+BglWords::BglWords(std::string_view bytes) : values((bytes.size() + 3) / 4, 0), bytesBeforePadding(bytes.size())
 {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        words_[i / 4] |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) << (8 * (i % 4));
+        values[i / 4] |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) << (8 * (i % 4));
     }
 }
 
 std::uint32_t BglWords::word(std::size_t i) const
 {
-    if (i >= words_.size()) throw std::out_of_range(fmt::format("word {} beyond the {} words of the file", i, words_.size()));
-    return words_[i];
+    if (i >= values.size()) throw std::out_of_range(fmt::format("word {} beyond the {} words of the file", i, values.size()));
+    return values[i];
 }
 
 std::uint8_t BglWords::byte(std::size_t offset) const
@@ -28,7 +28,7 @@ std::uint8_t BglWords::byte(std::size_t offset) const
 BglSpan::BglSpan(const BglWords& words) : BglSpan(&words, 0, words.size(), words.size()) {}
 
 BglSpan::BglSpan(const BglWords* words, std::size_t first, std::size_t declared, std::size_t readable)
-    : words_(words), first_(first), declared_(declared), readable_(readable)
+    : file(words), firstWord(first), declaredWord(declared), readableWord(readable)
 {
 }
 
@@ -36,16 +36,16 @@ BglSpan BglSpan::sub(std::size_t wordOffset, std::size_t declaredWords) const
 {
     // Offsets and sizes come from the file: the sums are capped at one word past
     // the file, so they cannot wrap.
-    const std::size_t cap = words_->size() + 1;
-    const std::size_t first = std::min(first_ + std::min(wordOffset, cap), cap);
+    const std::size_t cap = file->size() + 1;
+    const std::size_t first = std::min(firstWord + std::min(wordOffset, cap), cap);
     const std::size_t declared = std::min(first + std::min(declaredWords, cap), 2 * cap);
-    return BglSpan(words_, first, declared, std::min(declared, readable_));
+    return BglSpan(file, first, declared, std::min(declared, readableWord));
 }
 
 bool BglSpan::readable(std::size_t byteOffset, std::size_t count) const
 {
-    if (first_ > readable_) return false;
-    const std::size_t room = (readable_ - first_) * 4;
+    if (firstWord > readableWord) return false;
+    const std::size_t room = (readableWord - firstWord) * 4;
     return byteOffset <= room && count <= room - byteOffset;
 }
 
@@ -53,30 +53,30 @@ void BglSpan::check(std::size_t byteOffset, std::size_t count) const
 {
     if (!readable(byteOffset, count)) {
         throw std::out_of_range(fmt::format("read of {} bytes at word {} + {} beyond the readable end at word {} of {}",
-                                            count, first_, byteOffset, readable_, words_->size()));
+                                            count, firstWord, byteOffset, readableWord, file->size()));
     }
 }
 
 std::uint8_t BglSpan::u8(std::size_t byteOffset) const
 {
     check(byteOffset, 1);
-    return words_->byte(first_ * 4 + byteOffset);
+    return file->byte(firstWord * 4 + byteOffset);
 }
 
 std::uint16_t BglSpan::u16(std::size_t byteOffset) const
 {
     check(byteOffset, 2);
-    const std::size_t at = first_ * 4 + byteOffset;
-    return static_cast<std::uint16_t>(words_->byte(at) | (words_->byte(at + 1) << 8));
+    const std::size_t at = firstWord * 4 + byteOffset;
+    return static_cast<std::uint16_t>(file->byte(at) | (file->byte(at + 1) << 8));
 }
 
 std::uint32_t BglSpan::u32(std::size_t byteOffset) const
 {
     check(byteOffset, 4);
-    const std::size_t at = first_ * 4 + byteOffset;
-    if (at % 4 == 0) return words_->word(at / 4);
+    const std::size_t at = firstWord * 4 + byteOffset;
+    if (at % 4 == 0) return file->word(at / 4);
     std::uint32_t v = 0;
-    for (std::size_t i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(words_->byte(at + i)) << (8 * i);
+    for (std::size_t i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(file->byte(at + i)) << (8 * i);
     return v;
 }
 

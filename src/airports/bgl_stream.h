@@ -24,16 +24,16 @@ public:
     BglWords() = default;
     explicit BglWords(std::string_view bytes);
 
-    std::size_t size() const { return words_.size(); }
-    std::size_t byteSize() const { return byteSize_; }  // the file's size before padding
+    std::size_t size() const { return values.size(); }
+    std::size_t byteSize() const { return bytesBeforePadding; }  // the file's size before padding
     // Word i; std::out_of_range past the end.
     std::uint32_t word(std::size_t i) const;
     // One byte at a byte offset of the padded words; std::out_of_range past the end.
     std::uint8_t byte(std::size_t offset) const;
 
 private:
-    std::vector<std::uint32_t> words_;
-    std::size_t byteSize_ = 0;
+    std::vector<std::uint32_t> values;
+    std::size_t bytesBeforePadding = 0;
 };
 
 class BglSpan {
@@ -45,10 +45,10 @@ public:
     // one; readable only as far as this window is.
     BglSpan sub(std::size_t wordOffset, std::size_t declaredWords) const;
 
-    std::size_t first() const { return first_; }           // word index in the file
-    std::size_t declaredEnd() const { return declared_; }   // word index past the declared end
-    std::size_t readableEnd() const { return readable_; }   // word index past the last readable word
-    std::size_t fileWords() const { return words_->size(); }
+    std::size_t first() const { return firstWord; }           // word index in the file
+    std::size_t declaredEnd() const { return declaredWord; }   // word index past the declared end
+    std::size_t readableEnd() const { return readableWord; }   // word index past the last readable word
+    std::size_t fileWords() const { return file->size(); }
 
     // Fields at byte offsets from the window's start.
     std::uint8_t u8(std::size_t byteOffset) const;
@@ -63,8 +63,8 @@ private:
     BglSpan(const BglWords* words, std::size_t first, std::size_t declared, std::size_t readable);
     void check(std::size_t byteOffset, std::size_t count) const;
 
-    const BglWords* words_;
-    std::size_t first_;
-    std::size_t declared_;
-    std::size_t readable_;
+    const BglWords* file;
+    std::size_t firstWord;
+    std::size_t declaredWord;
+    std::size_t readableWord;
 };

@@ -1,5 +1,7 @@
 #include "foundation/sim_detect.h"
 
+#include <mutex>
+
 #include <fmt/format.h>
 
 #include "foundation/exceptions.h"
@@ -97,4 +99,21 @@ std::string gf_p3dVersion()
     throw vtl::UserErrorException(
         77, fmt::format("P3D install path does not contain v5 or v6? Use hidden parameter {}, set it at 5 or 6",
                         P3D_VERSION.name));
+}
+
+namespace {
+std::mutex g_stockPathMutex;
+std::filesystem::path g_stockAirportsPath;
+} // namespace
+
+std::filesystem::path gf_stockAirportsPath()
+{
+    const std::lock_guard<std::mutex> lock(g_stockPathMutex);
+    return g_stockAirportsPath;
+}
+
+void gf_setStockAirportsPath(const std::filesystem::path& path)
+{
+    const std::lock_guard<std::mutex> lock(g_stockPathMutex);
+    g_stockAirportsPath = path;
 }

@@ -35,9 +35,6 @@ namespace {
 
 constexpr const char* kProductName = "Vantrell_P3D";
 
-std::mutex g_stockPathMutex;
-fs::path g_stockAirportsPath;
-
 bool lf_exitPending() { return g_exiting || g_finalExit; }
 
 // The file status; a failure other than "not found" throws filesystem_error with `what`.
@@ -124,16 +121,6 @@ void lf_startUp() {
 }
 
 } // namespace
-
-fs::path gf_stockAirportsPath() {
-    std::lock_guard lock(g_stockPathMutex);
-    return g_stockAirportsPath;
-}
-
-void gf_setStockAirportsPath(const fs::path& path) {
-    std::lock_guard lock(g_stockPathMutex);
-    g_stockAirportsPath = path;
-}
 
 void lf_startUpVNTR() {
     g_startUpActive = true;

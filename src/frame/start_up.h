@@ -5,6 +5,8 @@
 #include <atomic>
 #include <filesystem>
 
+#include "foundation/sim_detect.h"  // gf_stockAirportsPath
+
 // Folders and files of the program folder (relative to the current folder).
 extern const std::filesystem::path g_docsFolder;          // "docs"
 extern const std::filesystem::path g_outputFolder;        // "output"
@@ -12,10 +14,6 @@ extern const std::filesystem::path g_infoFolder;          // output/info
 extern const std::filesystem::path g_errorsFolder;        // output/errors
 extern const std::filesystem::path g_liveriesScannedPath;  // output/LiveriesScanned.xml
 extern const std::filesystem::path g_myRegcodesFolder;    // input/my_regcodes
-
-// SIM_INSTALL_PATH joined with "Scenery"; set at every start, cleared on restart.
-std::filesystem::path gf_stockAirportsPath();
-void gf_setStockAirportsPath(const std::filesystem::path& path);
 
 extern std::atomic<bool> g_dbaseRead;            // the data base was read (once per process)
 extern std::atomic<bool> g_realTrafficOnThisPc;  // "RealTraffic.jar" found on this computer
