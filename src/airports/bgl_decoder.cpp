@@ -12,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include "airports/scan_airport_files.h"
 #include "airports/scan_report.h"
 #include "foundation/log.h"
 #include "foundation/strings.h"
@@ -104,6 +105,11 @@ bool lf_hasAirportSection(const fs::path& path)
 }
 
 // ---- scan task ----
+
+void lf_toParkingPositions(const fs::path& path)
+{
+    lf_toParkingPositions(path, [&](DecodedAirport& airport) { gf_handOverScannedAirport(airport, path); });
+}
 
 void lf_toParkingPositions(const fs::path& path, const AirportHandOver& handOver)
 {

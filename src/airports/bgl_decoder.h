@@ -49,6 +49,8 @@ struct DecodedAirport {
     int altitude = 0;         // [ft]
     bool altitudeInRange = true;  // false: the decoded altitude was implausible, `altitude` is 0
     std::vector<DecodedStand> stands;
+    std::string bglPath;    // the scenery file; set by the linking
+    std::string publisher;  // the scenery's publisher, "simaddon" or "unknown"; set by the linking
 };
 
 // Decoding state of one airport record; never shared between records.
