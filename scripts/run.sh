@@ -11,6 +11,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build/run"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 ninja -C "$build"
+# The demo's add-on scenery (BGL files from demo/sim/addon_scenery.txt).
+"$root/scripts/make_demo_scenery.sh" "$build"
 
 program_folder="$root/demo"
 run_folder="$build/demo-run"
@@ -28,6 +30,12 @@ if [ ! -f "$appdata/Vantrell_P3D/parameters.xml" ]; then
 	<parameter name="SIM_INSTALL_PATH" value="$root/demo/sim" />
 </parameters>
 XML
+fi
+
+# Drive C: of the simulator's Windows paths is demo/drive_c: its ProgramData holds
+# the scenery.cfg and scenery_add-ons.xml that name the demo's add-on scenery.
+if [ ! -f "$appdata/Vantrell_P3D/registry.reg" ]; then
+  printf '[Drives]\n"C"="%s"\n' "$root/demo/drive_c" >"$appdata/Vantrell_P3D/registry.reg"
 fi
 
 pids=()
@@ -67,6 +75,7 @@ pids+=($!)
 echo "traffic feed replaying demo/traffic/eddf_demo.rec ($run_folder/traffic-feed.txt)"
 
 echo "Vantrell_P3D runs in $program_folder; its log is $program_folder/Log.txt. Close its window to end the demo."
+echo "With SCAN_AIRPORTS on it scans the demo's add-on scenery first: report in $program_folder/output/info/AirportsScanLog.txt"
 (cd "$program_folder" && VNTR_APPDATA="$appdata" exec "$build/src/Vantrell_P3D") &
 program_pid=$!
 pids=("$program_pid" "${pids[@]}")

@@ -18,7 +18,6 @@ void checkForNewVersion() {}
 void readDbase() {}
 bool readWorldAirports() { return true; }
 void scanLiveries() {}
-void scanAddonAirports() {}
 bool createFlightPlanFolder() { return true; }
 bool removeFlightPlanFolder() { return true; }
 bool readMyParkAirports() { return true; }

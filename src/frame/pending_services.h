@@ -18,7 +18,6 @@ void checkForNewVersion();
 void readDbase();
 bool readWorldAirports();
 void scanLiveries();
-void scanAddonAirports();
 bool createFlightPlanFolder();
 bool removeFlightPlanFolder();
 bool readMyParkAirports();

@@ -1,5 +1,7 @@
 #include "frame/services.h"
 
+#include "airports/airport_scan.h"
+
 #include "foundation/log.h"
 #include "foundation/options.h"
 #include "foundation/parameter_file.h"
@@ -7,6 +9,7 @@
 #include "foundation/workers.h"
 #include "foundation/folder_files.h"
 #include "foundation/sim_detect.h"
+#include "frame/exit.h"
 #include "frame/pending_services.h"
 #include "platform/simconnect.h"
 #include "platform/window_shell.h"
@@ -155,7 +158,10 @@ FrameServices lf_programServices() {
     s.detectP3d = [] { lf_detectP3d(); };
     s.readWorldAirports = pending::readWorldAirports;
     s.scanLiveries = pending::scanLiveries;
-    s.scanAddonAirports = pending::scanAddonAirports;
+    s.scanAddonAirports = [] {
+        gf_setScanStopCheck([] { return g_exiting || g_finalExit; });
+        gf_scanAddonAirports();
+    };
     s.createFlightPlanFolder = pending::createFlightPlanFolder;
     s.removeFlightPlanFolder = pending::removeFlightPlanFolder;
     s.readMyParkAirports = pending::readMyParkAirports;
