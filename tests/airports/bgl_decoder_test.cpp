@@ -346,6 +346,19 @@ TEST_F(BglFileTest, PreTestLooksOnlyAtTheSectionTable)
     EXPECT_FALSE(lf_hasAirportSection(dir.path() / "missing.bgl"));
 }
 
+TEST_F(BglFileTest, FilesOfTwoGibibytesOrMoreAreSkippedWithAReportLine)
+{
+    g_runningWorkers = 0;
+    const fs::path huge = put("huge.bgl", bglw::build(bglw::airportsFile({bglw::Airport{}})));
+    fs::resize_file(huge, kMaxBglBytes);  // sparse: nothing is written
+    EXPECT_FALSE(lf_hasAirportSection(huge));
+    ++g_runningWorkers;
+    lf_toParkingPositions(huge, [](DecodedAirport&) { ADD_FAILURE() << "decoded"; });
+    EXPECT_EQ(g_runningWorkers, 0);
+    EXPECT_THAT(report(), ElementsAre("===> " + huge.string() + " is 2 GiB or larger, skipped",
+                                      "===> " + huge.string() + " is 2 GiB or larger, skipped"));
+}
+
 TEST_F(BglFileTest, TaskCountsItselfDoneOnceAndReportsAFailure)
 {
     LogCapture log;
