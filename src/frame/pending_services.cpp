@@ -16,14 +16,11 @@ void disableParkingControls() {}
 
 void checkForNewVersion() {}
 void readDbase() {}
-bool readWorldAirports() { return true; }
 void scanLiveries() {}
 bool createFlightPlanFolder() { return true; }
 bool removeFlightPlanFolder() { return true; }
 bool readMyParkAirports() { return true; }
-std::optional<LatLon> findAirport(const std::string&) { return std::nullopt; }
 void setDestination(const std::string&, LatLon) {}
-void autoRange() {}
 void reserveMatchingLists() {}
 
 // The least of the traffic step: the simulator's events and the feed's records

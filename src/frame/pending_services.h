@@ -16,14 +16,11 @@ void disableParkingControls();
 // start-up: data base, version check, simulator detection, airports, liveries
 void checkForNewVersion();
 void readDbase();
-bool readWorldAirports();
 void scanLiveries();
 bool createFlightPlanFolder();
 bool removeFlightPlanFolder();
 bool readMyParkAirports();
-std::optional<LatLon> findAirport(const std::string& code);
 void setDestination(const std::string& code, LatLon position);
-void autoRange();
 void reserveMatchingLists();
 
 // the traffic step and the aircraft tables

@@ -11,6 +11,8 @@
 #include "foundation/sim_detect.h"
 #include "frame/exit.h"
 #include "frame/pending_services.h"
+#include "airports/world_airports.h"
+#include "traffic/pending_traffic.h"
 #include "platform/simconnect.h"
 #include "platform/window_shell.h"
 #include "simlink/sim_events.h"
@@ -156,7 +158,7 @@ FrameServices lf_programServices() {
     s.checkForNewVersion = pending::checkForNewVersion;
     s.readDbase = pending::readDbase;
     s.detectP3d = [] { lf_detectP3d(); };
-    s.readWorldAirports = pending::readWorldAirports;
+    s.readWorldAirports = [] { return gf_readWorldAirports(); };
     s.scanLiveries = pending::scanLiveries;
     s.scanAddonAirports = [] {
         gf_setScanStopCheck([] { return g_exiting || g_finalExit; });
@@ -165,7 +167,10 @@ FrameServices lf_programServices() {
     s.createFlightPlanFolder = pending::createFlightPlanFolder;
     s.removeFlightPlanFolder = pending::removeFlightPlanFolder;
     s.readMyParkAirports = pending::readMyParkAirports;
-    s.findAirport = pending::findAirport;
+    s.findAirport = [](const std::string& code) -> std::optional<LatLon> {
+        if (const std::optional<Airport> airport = gf_findAirport(code)) return airport->position();
+        return std::nullopt;
+    };
     s.setDestination = pending::setDestination;
     s.autoRange = pending::autoRange;
     s.countFilesInFolder = [](const std::filesystem::path& folder) { return gf_countFilesInFolder(folder); };
