@@ -103,7 +103,7 @@ void BM_ScanFolder(benchmark::State& state)
     fs::current_path(previous);
     state.SetItemsProcessed(state.iterations() * kFiles);
     state.counters["worker_limit"] = g_workerLimit;
-    state.counters["most_running"] = mostRunning;
+    state.counters["most_running"] = mostRunning.load();
 }
 BENCHMARK(BM_ScanFolder)->Unit(benchmark::kMillisecond)->UseRealTime();
 

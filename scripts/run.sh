@@ -74,11 +74,37 @@ echo "simulator stand-in on port $(cat "$port_file") ($run_folder/simulator.txt)
 pids+=($!)
 echo "traffic feed replaying demo/traffic/eddf_demo.rec ($run_folder/traffic-feed.txt)"
 
+# Every demo run scans the demo's add-on scenery again (a scan switches
+# SCAN_AIRPORTS off and saves it).
+sed -i 's|name="SCAN_AIRPORTS" value="false"|name="SCAN_AIRPORTS" value="true"|' "$appdata/Vantrell_P3D/parameters.xml"
+scan_log="$program_folder/output/info/AirportsScanLog.txt"
+rm -f "$scan_log"
+echo "the demo's add-on scenery (demo/sim/addon_scenery.txt):"
+find "$root/demo/sim" "$root/demo/drive_c" -iname '*.bgl' -printf '  %P (%s bytes)\n'
+
 echo "Vantrell_P3D runs in $program_folder; its log is $program_folder/Log.txt. Close its window to end the demo."
-echo "With SCAN_AIRPORTS on it scans the demo's add-on scenery first: report in $program_folder/output/info/AirportsScanLog.txt"
 (cd "$program_folder" && VNTR_APPDATA="$appdata" exec "$build/src/Vantrell_P3D") &
 program_pid=$!
 pids=("$program_pid" "${pids[@]}")
+
+# The scan's report and the airport files it linked or generated, once written.
+(
+  for _ in $(seq 1 600); do [ -s "$scan_log" ] && break; kill -0 "$program_pid" 2>/dev/null || exit 0; sleep 0.2; done
+  [ -s "$scan_log" ] || exit 0
+  echo "== add-on airport scan: $scan_log =="
+  sed 's/^/  /' "$scan_log"
+  echo "== airport files from the scan (demo/airports) =="
+  for folder in my_ORBX my_thirdparty; do
+    find "$program_folder/airports/$folder" -maxdepth 1 -type f \( -name '*.xml' -o -name '*.txt' \) 2>/dev/null |
+      sort | while read -r file; do
+        case "$file" in
+          *.txt) echo "  airports/$folder/$(basename "$file") -> $(head -n 1 "$file" | tr -d '\r')" ;;
+          *) echo "  airports/$folder/$(basename "$file"): $(grep -c '<parkpos' "$file") stands" ;;
+        esac
+      done
+  done
+) &
+pids+=($!)
 status=0
 wait "$program_pid" || status=$?
 echo "Vantrell_P3D ended with exit code $status"

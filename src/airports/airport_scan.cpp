@@ -8,8 +8,10 @@
 
 #include <fmt/format.h>
 
+#include "airports/airport_paths.h"
 #include "airports/bgl_decoder.h"
 #include "airports/pending_airport_scan.h"
+#include "airports/quality.h"
 #include "airports/scan_airport_files.h"
 #include "airports/scan_report.h"
 #include "airports/scan_written_files.h"
@@ -52,8 +54,8 @@ std::string lf_zipAndMailLine()
 // The airport file ICAO.xml of the folder (its extension in any case).
 fs::path lf_airportFileIn(const fs::path& folder, const std::string& code)
 {
-    const fs::path found = gf_findNoCase(folder, code + ".xml");
-    return found.empty() ? folder / (code + ".xml") : found;
+    const fs::path found = gf_findNoCase(folder, gf_xmlFileName(code));
+    return found.empty() ? folder / gf_xmlFileName(code) : found;
 }
 
 // Copies the folder's airport files worth learning off line into TBLO; the
@@ -64,12 +66,12 @@ int lf_copyForOfflineLearning(const fs::path& folder, const std::vector<std::str
 {
     int copied = 0;
     for (const std::string& code : codes) {
-        if (!pending::offlineLearningSuitable(code)) {
+        if (!gf_offlineLearningSuitable(code)) {
             ++unsuitable;
             continue;
         }
         const fs::path source = lf_airportFileIn(folder, code);
-        const fs::path target = g_offlineLearningFolder / (code + ".xml");
+        const fs::path target = g_offlineLearningFolder / gf_xmlFileName(code);
         if (!gf_mayScanWrite(target)) {
             gf_addScanReportLine(fmt::format("===> {} was not written by a scan: kept, not overwritten", target.string()));
             continue;
@@ -79,7 +81,7 @@ int lf_copyForOfflineLearning(const fs::path& folder, const std::vector<std::str
             gf_noteScanWritten(target);
             ++copied;
             std::error_code ec;
-            if (fs::exists(folder / (code + ".txt"), ec) && gf_mayScanWrite(source)) fs::remove(source);
+            if (fs::exists(folder / gf_txtFileName(code), ec) && gf_mayScanWrite(source)) fs::remove(source);
         } else if (quotedFailure) {
             gf_logError(fmt::format("\"{}\" failed to copy \"{}\"", source.string(), target.string()));
         } else {
@@ -91,8 +93,8 @@ int lf_copyForOfflineLearning(const fs::path& folder, const std::vector<std::str
 
 void lf_offlineLearningCopies()
 {
-    const std::vector<std::string> third = gf_airportCodesInFolder(g_scanThirdPartyFolder);
-    const std::vector<std::string> orbx = gf_airportCodesInFolder(g_scanSimaddonFolder);
+    const std::vector<std::string> third = gf_airportCodesInFolder(g_thirdPartyFolder);
+    const std::vector<std::string> orbx = gf_airportCodesInFolder(g_simaddonFolder);
     g_mainWindow.orbxAirportsDone = orbx.empty();
     gf_repaint(kStatusBand);
     gf_removeScanFolderIfOwn(g_offlineLearningFolder);
@@ -100,7 +102,7 @@ void lf_offlineLearningCopies()
     if (!orbx.empty()) {
         fs::create_directories(g_offlineLearningFolder);
         int unsuitable = 0;
-        const int copied = lf_copyForOfflineLearning(g_scanSimaddonFolder, orbx, unsuitable, false);
+        const int copied = lf_copyForOfflineLearning(g_simaddonFolder, orbx, unsuitable, false);
         g_mainWindow.orbxAirportsDone = copied + unsuitable == static_cast<int>(orbx.size());
         gf_repaint(kStatusBand);
         if (copied == 0) {
@@ -115,7 +117,7 @@ void lf_offlineLearningCopies()
     if (!third.empty()) {
         fs::create_directories(g_offlineLearningFolder);
         int unsuitable = 0;
-        const int copied = lf_copyForOfflineLearning(g_scanThirdPartyFolder, third, unsuitable, true);
+        const int copied = lf_copyForOfflineLearning(g_thirdPartyFolder, third, unsuitable, true);
         if (copied > 0) {
             g_offlineLearningCount += copied;
             gf_log("\n");
@@ -294,8 +296,8 @@ void gf_scanAddonAirports(const ArchiveIndex& index)
     gf_setArchiveIndex(index);
     gf_resetGeneratedCodes();
     gf_loadScanWrittenList();
-    gf_removeScanWrittenFiles(g_scanSimaddonFolder);
-    gf_removeScanWrittenFiles(g_scanThirdPartyFolder);
+    gf_removeScanWrittenFiles(g_simaddonFolder);
+    gf_removeScanWrittenFiles(g_thirdPartyFolder);
     gf_saveScanWrittenList();
 
     if (!lf_scanAirportFolders(folders)) gf_showMessage("Warning: Scan has not found any add-on airports", true);

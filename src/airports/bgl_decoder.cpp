@@ -14,6 +14,7 @@
 
 #include "airports/scan_airport_files.h"
 #include "airports/scan_report.h"
+#include "airports/world_airports.h"
 #include "foundation/log.h"
 #include "foundation/strings.h"
 #include "foundation/workers.h"
@@ -108,7 +109,7 @@ bool lf_hasAirportSection(const fs::path& path)
 
 void lf_toParkingPositions(const fs::path& path)
 {
-    lf_toParkingPositions(path, [&](DecodedAirport& airport) { gf_handOverScannedAirport(airport, path); });
+    lf_toParkingPositions(path, [&](AirportFile& airport) { gf_handOverScannedAirport(airport, path); });
 }
 
 void lf_toParkingPositions(const fs::path& path, const AirportHandOver& handOver)
@@ -214,16 +215,17 @@ std::string lf_decodeIdentifierOrRegionCode(std::uint32_t packed, bool& ok)
 void lf_decodeAirport(const BglSpan& record, bool extended, const std::string& code, const fs::path& path,
                       const AirportHandOver& handOver)
 {
-    DecodedAirport airport;
+    AirportFile airport;
     airport.code = code;
+    airport.stands.reserve(kReservedStands);
     BglDecodingState state;
 
     const double feet = static_cast<double>(record.i32(kAltitudeAt)) * kFeetPerMetre / 1000.0;
     const double rounded = std::round(feet);  // halves away from zero
     if (rounded >= kLowestAirportFt && rounded <= kHighestAirportFt) {
         airport.altitude = static_cast<int>(rounded);
-    } else {
-        airport.altitudeInRange = false;
+    } else if (const std::optional<Airport> known = gf_findAirport(code)) {
+        airport.altitude = static_cast<int>(std::lround(known->alt));
     }
 
     const std::uint16_t listId = extended ? kParkingListExtended : kParkingList;
@@ -274,7 +276,7 @@ bool lf_validBglPosition(const LatLon& p)
     return !(p.lat >= 0.0 && p.lat <= 0.0009 && p.lon >= 0.0 && p.lon <= 0.05);
 }
 
-void lf_decodeHelipad(const BglSpan& subrecord, DecodedAirport& airport, BglDecodingState& state)
+void lf_decodeHelipad(const BglSpan& subrecord, AirportFile& airport, BglDecodingState& state)
 {
     const LatLon position = lf_bglPosition(subrecord.u32(0x10), subrecord.u32(0x0C));
     const float width = subrecord.f32(0x1C);
@@ -290,17 +292,12 @@ void lf_decodeHelipad(const BglSpan& subrecord, DecodedAirport& airport, BglDeco
         return;
     }
     state.helipadPositions.push_back(position);
-    DecodedStand pad;
-    pad.name = fmt::format("helipad{}", state.helipadNumber++);
-    pad.lat = position.lat;
-    pad.lon = position.lon;
-    pad.heading = headingRadians(heading);
-    pad.radius = static_cast<double>(width) / 2.0 / kMetresPerNm;
-    pad.heli = true;
-    airport.stands.push_back(pad);
+    airport.stands.emplace_back(fmt::format("helipad{}", state.helipadNumber++), std::vector<StandOption>{},
+                                StandPlace{position.lat, position.lon, headingRadians(heading)},
+                                static_cast<double>(width) / 2.0, false, false, true);
 }
 
-void lf_decodeParkingList(const BglSpan& subrecord, DecodedAirport& airport, BglDecodingState& state, bool extended,
+void lf_decodeParkingList(const BglSpan& subrecord, AirportFile& airport, BglDecodingState& state, bool extended,
                           const fs::path& path)
 {
     const std::uint16_t count = subrecord.u16(0x06);
@@ -345,16 +342,11 @@ void lf_decodeParkingList(const BglSpan& subrecord, DecodedAirport& airport, Bgl
             duplicate = true;
         }
         state.parkingIds.insert(id);
-        DecodedStand stand;
-        stand.name = id;
-        stand.lat = position.lat;
-        stand.lon = position.lon;
-        stand.heading = headingRadians(heading);
-        stand.radius = static_cast<double>(radius) / kMetresPerNm;
-        stand.cargo = type == 5;
-        stand.ramp = type >= 1 && type <= 7;
+        Stand& stand = airport.stands.emplace_back(std::move(id), std::vector<StandOption>{},
+                                                   StandPlace{position.lat, position.lon, headingRadians(heading)},
+                                                   static_cast<double>(radius), type == 5, type >= 1 && type <= 7,
+                                                   false);
         stand.duplicateId = duplicate;
-        airport.stands.push_back(stand);
     }
 }
 
@@ -367,11 +359,11 @@ std::string lf_parkingNamePrefix(std::uint8_t nameCode)
     return std::string(1, static_cast<char>(code + 53));
 }
 
-void lf_renameDuplicateIds(DecodedAirport& airport)
+void lf_renameDuplicateIds(AirportFile& airport)
 {
     auto& stands = airport.stands;
     for (;;) {
-        const auto first = std::find_if(stands.begin(), stands.end(), [](const DecodedStand& s) { return s.duplicateId; });
+        const auto first = std::find_if(stands.begin(), stands.end(), [](const Stand& s) { return s.duplicateId; });
         if (first == stands.end()) return;
         const std::string base = first->name.substr(0, first->name.size() - 1);
         const auto inGroup = [&](const std::string& name) {
@@ -384,7 +376,7 @@ void lf_renameDuplicateIds(DecodedAirport& airport)
             double radiusM;
         };
         std::vector<Member> members;
-        for (DecodedStand& s : stands) {
+        for (Stand& s : stands) {
             if (!inGroup(s.name)) continue;
             s.duplicateId = false;
             s.name = fmt::format("vemlo{}", members.size() + 1);
@@ -395,7 +387,7 @@ void lf_renameDuplicateIds(DecodedAirport& airport)
         static constexpr std::string_view kLetters = "abcdef";
         for (std::size_t k = 0; k < members.size(); ++k) {
             const std::string finalName = k == 0 ? base : base + kLetters[std::min(k - 1, kLetters.size() - 1)];
-            for (DecodedStand& s : stands) {
+            for (Stand& s : stands) {
                 if (s.name == members[k].temporary) s.name = finalName;
             }
         }

@@ -13,8 +13,9 @@
 // subrecord within its record, through bounded spans (bgl_stream.h): a size
 // that points past its container ends the file's task with an error line.
 //
-// Every decoded airport is handed to a callback (the linking and generation of
-// airport files in the program; a collector in tests).
+// Every decoded airport is handed over as an AirportFile with its code, name,
+// elevation and its parking positions and helipads as Stand records (to the
+// linking and generation of airport files in the program; a collector in tests).
 //
 // Threads: any number of scan tasks at once, one per file; all decoding state
 // belongs to its task. Shared: the scan report and the log (both locked), the
@@ -26,32 +27,9 @@
 #include <string>
 #include <vector>
 
+#include "airports/airport_file.h"
 #include "airports/bgl_stream.h"
 #include "foundation/geometry.h"
-
-// One parking position or helipad as decoded.
-struct DecodedStand {
-    std::string name;
-    double lat = 0.0;
-    double lon = 0.0;
-    double heading = 0.0;  // [rad]; a heading of exactly 0 is stored as 2 pi
-    double radius = 0.0;   // [nm]
-    bool cargo = false;
-    bool ramp = false;
-    bool heli = false;
-    bool duplicateId = false;  // took a lettered id; cleared by lf_renameDuplicateIds
-};
-
-// One airport record as decoded: what the hand-over turns into an airport file.
-struct DecodedAirport {
-    std::string code;         // ICAO, four characters
-    std::string airportName;  // may stay empty
-    int altitude = 0;         // [ft]
-    bool altitudeInRange = true;  // false: the decoded altitude was implausible, `altitude` is 0
-    std::vector<DecodedStand> stands;
-    std::string bglPath;    // the scenery file; set by the linking
-    std::string publisher;  // the scenery's publisher, "simaddon" or "unknown"; set by the linking
-};
 
 // Decoding state of one airport record; never shared between records.
 struct BglDecodingState {
@@ -61,10 +39,11 @@ struct BglDecodingState {
     int helipadNumber = 1;
 };
 
-using AirportHandOver = std::function<void(DecodedAirport&)>;
+using AirportHandOver = std::function<void(AirportFile&)>;
 
 // Plausible decoded elevations [ft]: from below the Dead Sea shore to above the
-// highest airfields. Outside these the world list's elevation is used.
+// highest airfields. Outside these the world list's elevation of the code is
+// used (0 when the list does not know it).
 inline constexpr int kLowestAirportFt = -1500;
 inline constexpr int kHighestAirportFt = 16000;
 
@@ -92,11 +71,11 @@ std::string lf_decodeIdentifierOrRegionCode(std::uint32_t packed, bool& ok);
 void lf_decodeAirport(const BglSpan& record, bool extended, const std::string& code, const std::filesystem::path& path,
                       const AirportHandOver& handOver);
 std::string lf_decodeAirportNAME(const BglSpan& subrecord);
-void lf_decodeHelipad(const BglSpan& subrecord, DecodedAirport& airport, BglDecodingState& state);
-void lf_decodeParkingList(const BglSpan& subrecord, DecodedAirport& airport, BglDecodingState& state, bool extended,
+void lf_decodeHelipad(const BglSpan& subrecord, AirportFile& airport, BglDecodingState& state);
+void lf_decodeParkingList(const BglSpan& subrecord, AirportFile& airport, BglDecodingState& state, bool extended,
                           const std::filesystem::path& path);
 std::string lf_parkingNamePrefix(std::uint8_t nameCode);
-void lf_renameDuplicateIds(DecodedAirport& airport);
+void lf_renameDuplicateIds(AirportFile& airport);
 
 // Raw coordinates of the format to degrees; invalid outside the globe or at the
 // null position.

@@ -2,14 +2,13 @@
 #include "airports/scan_airport_files.h"
 
 #include <algorithm>
-#include <cmath>
 #include <map>
 #include <stdexcept>
 #include <system_error>
 
 #include <fmt/format.h>
 
-#include "airports/pending_airport_scan.h"
+#include "airports/airport_paths.h"
 #include "airports/scan_report.h"
 #include "airports/scan_written_files.h"
 #include "foundation/log.h"
@@ -30,9 +29,6 @@ ArchiveIndex g_archiveIndex;  // guarded by g_archiveLinkMutex
 std::mutex g_generatedMutex;
 std::map<std::string, std::size_t> g_generatedStands;  // generated file path -> its stands, this scan
 
-std::string lf_fileNameXml(const std::string& icao) { return icao + ".xml"; }
-std::string lf_fileNameTxt(const std::string& icao) { return icao + ".txt"; }
-
 // The file may be written by the scan: a file of the user's is kept and reported.
 bool lf_scanMayWrite(const fs::path& file)
 {
@@ -44,7 +40,7 @@ bool lf_scanMayWrite(const fs::path& file)
 // The redirect file ICAO.txt in the folder, holding the archive path.
 bool lf_writeRedirect(const fs::path& folder, const std::string& icao, const std::string& archivePath)
 {
-    const fs::path file = folder / lf_fileNameTxt(icao);
+    const fs::path file = folder / gf_txtFileName(icao);
     if (!lf_scanMayWrite(file)) return false;
     std::error_code ec;
     fs::create_directories(folder, ec);
@@ -72,14 +68,7 @@ void gf_resetGeneratedCodes()
 
 bool lf_isSafePublisherName(const std::string& name)
 {
-    if (name.empty() || name.front() == ' ' || name.back() == ' ' || name.front() == '.' || name.back() == '.') {
-        return false;
-    }
-    if (name.find("..") != std::string::npos) return false;
-    return std::none_of(name.begin(), name.end(), [](char c) {
-        const auto u = static_cast<unsigned char>(c);
-        return u < 0x20 || u == 0x7F || std::string_view("/\\:*?\"<>|%#").find(c) != std::string_view::npos;
-    });
+    return gf_safeFolderName(name) == name && name.find_first_of("%#") == std::string::npos;
 }
 
 std::string gf_publisherFromFileName(const std::string& bglPath)
@@ -135,7 +124,7 @@ std::optional<std::string> lf_thirdpartyArchivePath(const std::string& publisher
 bool lf_linkSimaddonAirport(const std::string& icao)
 {
     const auto path = lf_simaddonArchivePath(icao);
-    if (!path || !lf_writeRedirect(g_scanSimaddonFolder, icao, *path)) return false;
+    if (!path || !lf_writeRedirect(g_simaddonFolder, icao, *path)) return false;
     gf_addScanReportLine(fmt::format("{} airport {} linked to {}", kSimaddon, icao, *path));
     return true;
 }
@@ -143,38 +132,36 @@ bool lf_linkSimaddonAirport(const std::string& icao)
 bool lf_linkThirdpartyAirport(const std::string& publisher, const std::string& icao, int& archivedPositions)
 {
     const auto path = lf_thirdpartyArchivePath(publisher, icao, archivedPositions);
-    if (!path || !lf_writeRedirect(g_scanThirdPartyFolder, icao, *path)) return false;
+    if (!path || !lf_writeRedirect(g_thirdPartyFolder, icao, *path)) return false;
     gf_addScanReportLine(fmt::format("thirdparty airport {} linked to {}", icao, *path));
     return true;
 }
 
-bool lf_linkToArchive(DecodedAirport& airport, int& archivedPositions, const fs::path& bglPath)
+bool AirportFile::linkToArchive(int& archivedPositions, const fs::path& bglFile)
 {
     const std::lock_guard<std::mutex> lock(g_archiveLinkMutex);
     archivedPositions = 0;
-    airport.bglPath = bglPath.string();
-    airport.publisher = gf_publisherFromFileName(airport.bglPath);
-    if (airport.publisher == kUnknown) return false;
-    const bool linked = airport.publisher == kSimaddon
-                            ? lf_linkSimaddonAirport(airport.code)
-                            : lf_linkThirdpartyAirport(airport.publisher, airport.code, archivedPositions);
+    bglPath = bglFile.string();
+    publisher = gf_publisherFromFileName(bglPath);
+    if (publisher == kUnknown) return false;
+    const bool linked = publisher == kSimaddon ? lf_linkSimaddonAirport(code)
+                                               : lf_linkThirdpartyAirport(publisher, code, archivedPositions);
     if (linked) g_airportScanSucceeded = true;
     return linked;
 }
 
-void lf_generate(DecodedAirport& airport)
+void AirportFile::generate()
 {
-    if (airport.stands.empty()) return;
-    const fs::path folder = airport.publisher == kSimaddon ? g_scanSimaddonFolder : g_scanThirdPartyFolder;
-    const std::string fileName = lf_fileNameXml(airport.code);
-    const std::size_t count = airport.stands.size();
-    const auto helipads = static_cast<std::size_t>(
-        std::count_if(airport.stands.begin(), airport.stands.end(), [](const DecodedStand& s) { return s.heli; }));
+    if (stands.empty()) return;
+    const fs::path folder = publisher == kSimaddon ? g_simaddonFolder : g_thirdPartyFolder;
+    const std::string fileName = gf_xmlFileName(code);
+    const std::size_t count = stands.size();
+    const auto helipads =
+        static_cast<std::size_t>(std::count_if(stands.begin(), stands.end(), [](const Stand& s) { return s.heli; }));
     std::string line = fmt::format("Generated {}: {} position{}", fileName, count, count >= 2 ? "s" : "");
     if (helipads > 0) line += fmt::format(", of which {} helipad{}", helipads, helipads == 1 ? "" : "s");
     gf_addScanReportLine(line);
-    std::sort(airport.stands.begin(), airport.stands.end(),
-              [](const DecodedStand& a, const DecodedStand& b) { return a.name < b.name; });
+    std::sort(stands.begin(), stands.end(), [](const Stand& a, const Stand& b) { return a.name < b.name; });
 
     const fs::path file = folder / fileName;
     const std::lock_guard<std::mutex> lock(g_generatedMutex);
@@ -186,7 +173,7 @@ void lf_generate(DecodedAirport& airport)
     }
     if (!lf_scanMayWrite(file)) return;
     fs::create_directories(folder);
-    if (pending::writeGeneratedAirportFile(airport, file)) {
+    if (write(file, generatedFile, false)) {
         g_generatedStands[file.string()] = count;
         gf_noteScanWritten(file);
         g_airportScanSucceeded = true;
@@ -195,19 +182,14 @@ void lf_generate(DecodedAirport& airport)
     }
 }
 
-void gf_handOverScannedAirport(DecodedAirport& airport, const fs::path& bglPath)
+void gf_handOverScannedAirport(AirportFile& airport, const fs::path& bglPath)
 {
     int archived = 0;
-    const bool linked = lf_linkToArchive(airport, archived, bglPath);
-    if (!airport.altitudeInRange) {
-        if (const auto alt = pending::findAirportAltitude(airport.code)) {
-            airport.altitude = static_cast<int>(std::lround(*alt));
-        }
-    }
+    const bool linked = airport.linkToArchive(archived, bglPath);
     const auto count = static_cast<int>(airport.stands.size());
     const bool more = count > archived && airport.publisher != kSimaddon;
     if (more) {
         gf_addScanReportLine(fmt::format("===> {} has {} parkpos while archived one has {}", airport.code, count, archived));
     }
-    if (!linked || more) lf_generate(airport);
+    if (!linked || more) airport.generate();
 }

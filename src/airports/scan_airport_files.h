@@ -17,10 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "airports/bgl_decoder.h"
-
-inline const std::filesystem::path g_scanSimaddonFolder{"airports/my_ORBX"};
-inline const std::filesystem::path g_scanThirdPartyFolder{"airports/my_thirdparty"};
+#include "airports/airport_file.h"
 
 // What the update server keeps archived, as the data base lists it.
 struct ArchiveIndex {
@@ -47,6 +44,7 @@ void gf_resetGeneratedCodes();
 // The publisher of a scenery file: "simaddon" for a path naming ORBX (any
 // case), else the canonical name of the first group with a name in the path
 // (plain text, any case; empty names are skipped), else "unknown".
+// Called under g_archiveLinkMutex.
 std::string gf_publisherFromFileName(const std::string& bglPath);
 
 std::optional<std::string> lf_simaddonArchivePath(const std::string& icao);
@@ -54,18 +52,11 @@ std::optional<std::string> lf_thirdpartyArchivePath(const std::string& publisher
                                                     int& archivedPositions);
 bool lf_linkSimaddonAirport(const std::string& icao);
 bool lf_linkThirdpartyAirport(const std::string& publisher, const std::string& icao, int& archivedPositions);
-// Fills bglPath and publisher, writes the redirect file when the airport is
-// archived; true when linked. archivedPositions: of the archived file, 0 when
-// unknown.
-bool lf_linkToArchive(DecodedAirport& airport, int& archivedPositions, const std::filesystem::path& bglPath);
-// Writes the airport as a generated airport file (nothing without stands).
-void lf_generate(DecodedAirport& airport);
 
 // The decoder's hand-over in the program: link, then generate when not linked
 // or when the archived file has fewer positions (publishers but "simaddon").
-void gf_handOverScannedAirport(DecodedAirport& airport, const std::filesystem::path& bglPath);
+void gf_handOverScannedAirport(AirportFile& airport, const std::filesystem::path& bglPath);
 
-// A publisher name that can stand as one folder name and URL piece: not
-// empty, no separator, ':', "..", control or reserved character, no leading
-// or trailing blank or dot.
+// A publisher name that can stand as one folder name and one URL piece: the
+// safe folder name of itself (airport_paths.h), without '%' or '#'.
 bool lf_isSafePublisherName(const std::string& name);

@@ -43,8 +43,8 @@ TEST_F(AirportScanTest, ScansTheChosenFilesLinksAndReports)
 
     gf_scanAddonAirports(fixtureIndex());
 
-    EXPECT_EQ(fileText(g_scanSimaddonFolder / "EGLL.txt"), "archive/simaddon/EGLL.xml\r\n");
-    EXPECT_EQ(fileText(g_scanThirdPartyFolder / "EDDF.txt"), "archive/thirdparty/Fly%20Tampa/EDDF.xml\r\n");
+    EXPECT_EQ(fileText(g_simaddonFolder / "EGLL.txt"), "archive/simaddon/EGLL.xml\r\n");
+    EXPECT_EQ(fileText(g_thirdPartyFolder / "EDDF.txt"), "archive/thirdparty/Fly%20Tampa/EDDF.xml\r\n");
     const auto lines = scanLog();
     EXPECT_THAT(lines, Contains("Scanning for addon airports in " + scenery.string()));
     EXPECT_THAT(lines, Contains("Generated LSZH.xml: 2 positions"));
@@ -79,7 +79,7 @@ TEST_F(AirportScanTest, ASecondScanThatFindsNothingWarns)
     EXPECT_FALSE(g_airportScanSucceeded);
     EXPECT_TRUE(log.contains("Warning: Scan has not found any add-on airports"));
     // the first scan's redirect went with the second scan
-    EXPECT_FALSE(fs::exists(g_scanSimaddonFolder / "EGLL.txt"));
+    EXPECT_FALSE(fs::exists(g_simaddonFolder / "EGLL.txt"));
 }
 
 TEST_F(AirportScanTest, OnlyFilesOfEarlierScansAreRemoved)
@@ -87,23 +87,23 @@ TEST_F(AirportScanTest, OnlyFilesOfEarlierScansAreRemoved)
     putBgl("Orbx/EGLL.bgl", {airportWithStands("EGLL", 1)});
     afolder0.setValue(scenery.string());
     gf_scanAddonAirports(fixtureIndex());
-    ASSERT_TRUE(fs::exists(g_scanSimaddonFolder / "EGLL.txt"));
+    ASSERT_TRUE(fs::exists(g_simaddonFolder / "EGLL.txt"));
 
-    std::ofstream(g_scanSimaddonFolder / "KJFK.xml") << "<mine/>";
-    std::ofstream(g_scanThirdPartyFolder / "README.txt") << "my notes";
+    std::ofstream(g_simaddonFolder / "KJFK.xml") << "<mine/>";
+    std::ofstream(g_thirdPartyFolder / "README.txt") << "my notes";
     fs::remove_all(scenery / "Orbx");
     putBgl("Orbx/YBBN.bgl", {airportWithStands("YBBN", 1)});
     gf_scanAddonAirports(fixtureIndex());
-    EXPECT_FALSE(fs::exists(g_scanSimaddonFolder / "EGLL.txt"));
-    EXPECT_TRUE(fs::exists(g_scanSimaddonFolder / "YBBN.txt"));
-    EXPECT_EQ(fileText(g_scanSimaddonFolder / "KJFK.xml"), "<mine/>");
-    EXPECT_EQ(fileText(g_scanThirdPartyFolder / "README.txt"), "my notes");
+    EXPECT_FALSE(fs::exists(g_simaddonFolder / "EGLL.txt"));
+    EXPECT_TRUE(fs::exists(g_simaddonFolder / "YBBN.txt"));
+    EXPECT_EQ(fileText(g_simaddonFolder / "KJFK.xml"), "<mine/>");
+    EXPECT_EQ(fileText(g_thirdPartyFolder / "README.txt"), "my notes");
 }
 
 TEST_F(AirportScanTest, UnusableFolderOptionsStopTheScanBeforeAnythingIsRemoved)
 {
-    std::ofstream(g_scanSimaddonFolder / "EGLL.txt") << "archive/simaddon/EGLL.xml";
-    gf_noteScanWritten(g_scanSimaddonFolder / "EGLL.txt");
+    std::ofstream(g_simaddonFolder / "EGLL.txt") << "archive/simaddon/EGLL.xml";
+    gf_noteScanWritten(g_simaddonFolder / "EGLL.txt");
     try {
         gf_scanAddonAirports(fixtureIndex());
         FAIL() << "no error 49";
@@ -117,7 +117,7 @@ TEST_F(AirportScanTest, UnusableFolderOptionsStopTheScanBeforeAnythingIsRemoved)
     } catch (const vtl::UserErrorException& e) {
         EXPECT_THAT(e.what(), HasSubstr("42: parameter afolder2 points to stock airports instead of add-on airports!"));
     }
-    EXPECT_TRUE(fs::exists(g_scanSimaddonFolder / "EGLL.txt"));
+    EXPECT_TRUE(fs::exists(g_simaddonFolder / "EGLL.txt"));
     EXPECT_TRUE(SCAN_AIRPORTS.value);
 }
 
@@ -160,10 +160,10 @@ TEST_F(AirportScanTest, MoreFilesThanWorkerSlotsAreAllDecoded)
 TEST_F(AirportScanTest, AirportCodesAreTheFourCharacterXmlStems)
 {
     for (const char* name : {"EDDF.xml", "KJFK.XML", "LONGER.xml", "ABC.xml", "EGLL.txt"}) {
-        std::ofstream(g_scanThirdPartyFolder / name) << "x";
+        std::ofstream(g_thirdPartyFolder / name) << "x";
     }
-    fs::create_directories(g_scanThirdPartyFolder / "LSZH.xml");
-    auto codes = gf_airportCodesInFolder(g_scanThirdPartyFolder);
+    fs::create_directories(g_thirdPartyFolder / "LSZH.xml");
+    auto codes = gf_airportCodesInFolder(g_thirdPartyFolder);
     std::sort(codes.begin(), codes.end());
     EXPECT_EQ(codes, (std::vector<std::string>{"EDDF", "KJFK"}));
     EXPECT_TRUE(gf_airportCodesInFolder("airports/none").empty());

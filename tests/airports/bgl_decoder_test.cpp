@@ -4,6 +4,7 @@
 #include "airports/bgl_decoder.h"
 
 #include "airports/scan_report.h"
+#include "airports/world_airports.h"
 #include "foundation/workers.h"
 #include "support/bgl_writer.h"
 #include "support/log_capture.h"
@@ -32,23 +33,23 @@ protected:
         g_scanReportLines.clear();
     }
 
-    std::vector<DecodedAirport> decode(const bglw::File& file)
+    std::vector<AirportFile> decode(const bglw::File& file)
     {
         const BglWords words(bglw::build(file));
-        std::vector<DecodedAirport> out;
-        lf_decodeBglAirports(words, "scenery/test.bgl", [&](DecodedAirport& a) { out.push_back(a); });
+        std::vector<AirportFile> out;
+        lf_decodeBglAirports(words, "scenery/test.bgl", [&](AirportFile& a) { out.push_back(a); });
         return out;
     }
 
-    std::vector<DecodedAirport> decode(const std::vector<bglw::Airport>& airports)
+    std::vector<AirportFile> decode(const std::vector<bglw::Airport>& airports)
     {
         return decode(bglw::airportsFile(airports));
     }
 
-    static std::vector<std::string> names(const DecodedAirport& a)
+    static std::vector<std::string> names(const AirportFile& a)
     {
         std::vector<std::string> out;
-        for (const DecodedStand& s : a.stands) out.push_back(s.name);
+        for (const Stand& s : a.stands) out.push_back(s.name);
         return out;
     }
 
@@ -150,7 +151,7 @@ TEST_F(BglDecoderTest, DuplicateIdsAreLetteredAndTheLargestKeepsThePlainId)
     ASSERT_EQ(three.size(), 1u);
     EXPECT_THAT(names(three[0]), ElementsAre("g5a", "g5", "g5b", "g6"));
     EXPECT_NEAR(three[0].stands[1].radius * kNm, 30.0, 1e-4);
-    for (const DecodedStand& s : three[0].stands) EXPECT_FALSE(s.duplicateId);
+    for (const Stand& s : three[0].stands) EXPECT_FALSE(s.duplicateId);
 
     std::vector<bglw::ParkingItem> eight;
     for (int i = 0; i < 8; ++i) eight.push_back(g5(10.0f + static_cast<float>(i)));
@@ -159,7 +160,7 @@ TEST_F(BglDecoderTest, DuplicateIdsAreLetteredAndTheLargestKeepsThePlainId)
     EXPECT_EQ(seven[0].stands.size(), 7u);
     EXPECT_THAT(report(), ElementsAre("===> Warning more then 6 the same ids g5, in scenery/test.bgl"));
     // the largest of the seven kept (16 m) holds the plain id
-    for (const DecodedStand& s : seven[0].stands) {
+    for (const Stand& s : seven[0].stands) {
         if (s.name == "g5") {
             EXPECT_NEAR(s.radius * kNm, 16.0, 1e-4);
         }
@@ -178,7 +179,7 @@ TEST_F(BglDecoderTest, HelipadsAreNumberedAndAnExactRepeatIsSkippedPerAirport)
     b.icao = "LSZB";
     const auto got = decode({a, b});
     ASSERT_EQ(got.size(), 2u);
-    for (const DecodedAirport& airport : got) {
+    for (const AirportFile& airport : got) {
         EXPECT_THAT(names(airport), ElementsAre("helipad1", "helipad2"));
         EXPECT_TRUE(airport.stands[0].heli);
         EXPECT_NEAR(airport.stands[0].radius, 15.0 / kNm, 1e-9);
@@ -190,23 +191,26 @@ TEST_F(BglDecoderTest, HelipadsAreNumberedAndAnExactRepeatIsSkippedPerAirport)
     EXPECT_THAT(lines[1], HasSubstr("lat/lon helipad incorrect (skipped): "));
 }
 
-TEST_F(BglDecoderTest, ElevationsInsideThePlausibleRangeAreKept)
+TEST_F(BglDecoderTest, ElevationsOutsideThePlausibleRangeComeFromTheWorldList)
 {
+    const std::vector<Airport> saved = g_airports;
+    g_airports = {Airport{"LSZH", "ZRH", 47.46, 8.55, 1416.4}};
     struct Case {
+        const char* icao;
         double feet;
         int expected;
-        bool inRange;
-    } cases[] = {{-11, -11, true},       {10001, 10001, true}, {13000, 13000, true},
-                 {-1500, -1500, true},   {16000, 16000, true}, {16001, 0, false},
-                 {-2000, 0, false},      {0, 0, true}};
+    } cases[] = {{"LSZH", -11, -11},  {"LSZH", 10001, 10001}, {"LSZH", 13000, 13000}, {"LSZH", -1500, -1500},
+                 {"LSZH", 16000, 16000}, {"LSZH", 16001, 1416},  {"LSZH", -2000, 1416},  {"LSZH", 0, 0},
+                 {"KXXX", 16001, 0}};
     for (const Case& c : cases) {
         bglw::Airport a;
+        a.icao = c.icao;
         a.altitudeFt = c.feet;
         const auto got = decode({a});
         ASSERT_EQ(got.size(), 1u);
-        EXPECT_EQ(got[0].altitude, c.expected) << c.feet;
-        EXPECT_EQ(got[0].altitudeInRange, c.inRange) << c.feet;
+        EXPECT_EQ(got[0].altitude, c.expected) << c.icao << " " << c.feet;
     }
+    g_airports = saved;
 }
 
 TEST_F(BglDecoderTest, ExtendedRecordsReadTheirOwnListAndOnlyTheFirstList)
@@ -278,7 +282,7 @@ TEST_F(BglDecoderTest, ARecordRunningPastItsSubsectionThrowsAfterEarlierAirports
     const bglw::File f = bglw::airportsFile({good, bad});
     const BglWords words(bglw::build(f));
     std::vector<std::string> handed;
-    EXPECT_THROW(lf_decodeBglAirports(words, "x.bgl", [&](DecodedAirport& a) { handed.push_back(a.code); }),
+    EXPECT_THROW(lf_decodeBglAirports(words, "x.bgl", [&](AirportFile& a) { handed.push_back(a.code); }),
                  std::out_of_range);
     EXPECT_THAT(handed, ElementsAre("GOOD"));
 }
@@ -353,7 +357,7 @@ TEST_F(BglFileTest, FilesOfTwoGibibytesOrMoreAreSkippedWithAReportLine)
     fs::resize_file(huge, kMaxBglBytes);  // sparse: nothing is written
     EXPECT_FALSE(lf_hasAirportSection(huge));
     ++g_runningWorkers;
-    lf_toParkingPositions(huge, [](DecodedAirport&) { ADD_FAILURE() << "decoded"; });
+    lf_toParkingPositions(huge, [](AirportFile&) { ADD_FAILURE() << "decoded"; });
     EXPECT_EQ(g_runningWorkers, 0);
     EXPECT_THAT(report(), ElementsAre("===> " + huge.string() + " is 2 GiB or larger, skipped",
                                       "===> " + huge.string() + " is 2 GiB or larger, skipped"));
@@ -364,7 +368,7 @@ TEST_F(BglFileTest, TaskCountsItselfDoneOnceAndReportsAFailure)
     LogCapture log;
     g_runningWorkers = 0;
     std::vector<std::string> handed;
-    const auto collect = [&](DecodedAirport& a) { handed.push_back(a.code); };
+    const auto collect = [&](AirportFile& a) { handed.push_back(a.code); };
 
     ++g_runningWorkers;
     lf_toParkingPositions(dir.path() / "missing.bgl", collect);

@@ -3,6 +3,8 @@
 // files, archived position counts, unsafe publishers, failed and refused writes.
 #include "scan_fixture.h"
 
+#include "airports/airport_paths.h"
+
 namespace scan_test {
 namespace {
 
@@ -10,16 +12,16 @@ using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-DecodedAirport decoded(const std::string& code, int stands, int helipads = 0)
+AirportFile decoded(const std::string& code, int stands, int helipads = 0)
 {
-    DecodedAirport a;
+    AirportFile a;
     a.code = code;
-    for (int i = 0; i < stands; ++i) a.stands.push_back(DecodedStand{"g" + std::to_string(stands - i)});
-    for (int i = 0; i < helipads; ++i) {
-        DecodedStand h{"helipad" + std::to_string(i + 1)};
-        h.heli = true;
-        a.stands.push_back(h);
-    }
+    const auto add = [&](std::string name, bool heli) {
+        a.stands.emplace_back(std::move(name), std::vector<StandOption>{}, StandPlace{47.0, 8.0, 1.0}, 20.0, false,
+                              true, heli);
+    };
+    for (int i = 0; i < stands; ++i) add("g" + std::to_string(stands - i), false);
+    for (int i = 0; i < helipads; ++i) add("helipad" + std::to_string(i + 1), true);
     return a;
 }
 
@@ -40,24 +42,24 @@ TEST_F(ScanAirportFilesTest, PublisherFromThePathAsPlainTextWithoutEmptyNames)
 
 TEST_F(ScanAirportFilesTest, ArchivedAirportsAreLinkedByARedirectFile)
 {
-    DecodedAirport orbx = decoded("EGLL", 3);
+    AirportFile orbx = decoded("EGLL", 3);
     gf_handOverScannedAirport(orbx, "/s/Orbx/EGLL/EGLL.bgl");
-    EXPECT_EQ(fileText(g_scanSimaddonFolder / "EGLL.txt"), "archive/simaddon/EGLL.xml\r\n");
+    EXPECT_EQ(fileText(g_simaddonFolder / "EGLL.txt"), "archive/simaddon/EGLL.xml\r\n");
     EXPECT_EQ(orbx.publisher, "simaddon");
     EXPECT_EQ(orbx.bglPath, "/s/Orbx/EGLL/EGLL.bgl");
     EXPECT_TRUE(g_airportScanSucceeded);
 
     // more stands than the archived file: linked and generated as well
-    DecodedAirport tampa = decoded("EDDF", 3);
+    AirportFile tampa = decoded("EDDF", 3);
     gf_handOverScannedAirport(tampa, "/s/FlyTampa/EDDF.bgl");
-    EXPECT_EQ(fileText(g_scanThirdPartyFolder / "EDDF.txt"), "archive/thirdparty/Fly%20Tampa/EDDF.xml\r\n");
+    EXPECT_EQ(fileText(g_thirdPartyFolder / "EDDF.txt"), "archive/thirdparty/Fly%20Tampa/EDDF.xml\r\n");
 
     // a count after blanks; a bare code: an error line, linked with 0 positions
-    DecodedAirport munich = decoded("EDDM", 3);
+    AirportFile munich = decoded("EDDM", 3);
     gf_handOverScannedAirport(munich, "/s/FlyTampa/EDDM.bgl");
-    DecodedAirport seattle = decoded("KSEA", 1);
+    AirportFile seattle = decoded("KSEA", 1);
     gf_handOverScannedAirport(seattle, "/s/C++ Sim/KSEA.bgl");
-    EXPECT_TRUE(fs::exists(g_scanThirdPartyFolder / "KSEA.txt"));
+    EXPECT_TRUE(fs::exists(g_thirdPartyFolder / "KSEA.txt"));
     EXPECT_TRUE(log.contains("===> C++ Sim KSEA KSEA stoi"));
 
     const auto lines = report();
@@ -73,14 +75,14 @@ TEST_F(ScanAirportFilesTest, ArchivedAirportsAreLinkedByARedirectFile)
 
 TEST_F(ScanAirportFilesTest, AirportsWithoutArchiveAreGenerated)
 {
-    DecodedAirport notArchived = decoded("EGKK", 2, 1);
+    AirportFile notArchived = decoded("EGKK", 2, 1);
     gf_handOverScannedAirport(notArchived, "/s/ORBX/EGKK.bgl");
-    DecodedAirport unknown = decoded("LSZH", 0, 1);
+    AirportFile unknown = decoded("LSZH", 0, 1);
     gf_handOverScannedAirport(unknown, "/s/Other/LSZH.bgl");
-    DecodedAirport none = decoded("LSGG", 0);
+    AirportFile none = decoded("LSGG", 0);
     gf_handOverScannedAirport(none, "/s/Other/LSGG.bgl");
 
-    EXPECT_FALSE(fs::exists(g_scanSimaddonFolder / "EGKK.txt"));
+    EXPECT_FALSE(fs::exists(g_simaddonFolder / "EGKK.txt"));
     EXPECT_EQ(unknown.publisher, "unknown");
     const auto lines = report();
     EXPECT_THAT(lines, Contains("EGKK does not exist as simaddon"));
@@ -91,13 +93,66 @@ TEST_F(ScanAirportFilesTest, AirportsWithoutArchiveAreGenerated)
     EXPECT_EQ(notArchived.stands.front().name, "g1");
 }
 
+TEST_F(ScanAirportFilesTest, TheGeneratedFileIsAnAirportFileTheReadersTake)
+{
+    AirportFile airport = decoded("LSZH", 2, 1);
+    airport.airportName = "Zurich";
+    airport.altitude = 1416;
+    gf_handOverScannedAirport(airport, "/s/Other/LSZH.bgl");
+
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file((g_thirdPartyFolder / "LSZH.xml").c_str()));
+    EXPECT_EQ(lf_readStringParameter(doc, "airport_name"), "Zurich");
+    EXPECT_EQ(lf_readStringParameter(doc, "publisher"), "unknown");
+    EXPECT_EQ(lf_readStringParameter(doc, "BGLpath"), "/s/Other/LSZH.bgl");
+    EXPECT_EQ(lf_readIntParameter(doc, "altitude"), 1416);
+    EXPECT_EQ(lf_readIntParameter(doc, "num_parkpos"), 3);
+    std::vector<Stand> stands;
+    lf_readParkPositions(doc, stands);
+    ASSERT_EQ(stands.size(), 3u);
+    EXPECT_EQ(stands[0].name, "g1");
+    EXPECT_EQ(stands[2].name, "helipad1");
+    EXPECT_TRUE(stands[2].heli);
+    EXPECT_NEAR(stands[0].lat, 47.0, 1e-6);
+    EXPECT_NEAR(stands[0].radius * kMetersPerNauticalMile, 20.0, 0.05);
+    EXPECT_TRUE(g_airportScanSucceeded);
+}
+
+TEST_F(ScanAirportFilesTest, OneAirportInTwoFilesKeepsTheFileWithMoreStandsATieTheLater)
+{
+    const auto standsWritten = [] {
+        pugi::xml_document doc;
+        doc.load_file((g_thirdPartyFolder / "LSZH.xml").c_str());
+        return lf_readIntParameter(doc, "num_parkpos").value_or(-1);
+    };
+    AirportFile large = decoded("LSZH", 5);
+    gf_handOverScannedAirport(large, "/s/Other/a/LSZH.bgl");
+    AirportFile small = decoded("LSZH", 2);
+    gf_handOverScannedAirport(small, "/s/Other/b/LSZH.bgl");
+    EXPECT_EQ(standsWritten(), 5);
+    EXPECT_THAT(report(), Contains("===> airports/my_thirdparty/LSZH.xml was generated from another file with 5 "
+                                   "positions, kept"));
+
+    AirportFile tie = decoded("LSZH", 5);
+    gf_handOverScannedAirport(tie, "/s/Other/c/LSZH.bgl");
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file((g_thirdPartyFolder / "LSZH.xml").c_str()));
+    EXPECT_EQ(lf_readStringParameter(doc, "BGLpath"), "/s/Other/c/LSZH.bgl");
+
+    // a new scan forgets what the last one generated
+    gf_resetGeneratedCodes();
+    AirportFile next = decoded("LSZH", 2);
+    gf_handOverScannedAirport(next, "/s/Other/b/LSZH.bgl");
+    EXPECT_EQ(standsWritten(), 2);
+}
+
 TEST_F(ScanAirportFilesTest, AnUnsafePublisherNeverReachesAPath)
 {
-    DecodedAirport evil = decoded("EVIL", 2);
+    AirportFile evil = decoded("EVIL", 2);
     gf_handOverScannedAirport(evil, "/s/EvilSoft/EVIL.bgl");
     EXPECT_EQ(evil.publisher, "../evil");
     EXPECT_THAT(report(), Contains("===> publisher \"../evil\" is no safe folder name, EVIL is not linked"));
-    EXPECT_FALSE(fs::exists(g_scanThirdPartyFolder / "EVIL.txt"));
+    EXPECT_FALSE(fs::exists(g_thirdPartyFolder / "EVIL.txt"));
     EXPECT_FALSE(fs::exists("airports/evil"));
 
     const std::pair<const char*, bool> names[] = {{"Fly Tampa", true}, {"C++ Sim", true}, {"", false},
@@ -110,19 +165,19 @@ TEST_F(ScanAirportFilesTest, AnUnsafePublisherNeverReachesAPath)
 TEST_F(ScanAirportFilesTest, AFailedRedirectIsNotALinkAndAUsersFileIsKept)
 {
     // my_ORBX is a file: the redirect cannot be written
-    fs::remove_all(g_scanSimaddonFolder);
-    std::ofstream(g_scanSimaddonFolder) << "not a folder";
-    DecodedAirport failed = decoded("YBBN", 1);
+    fs::remove_all(g_simaddonFolder);
+    std::ofstream(g_simaddonFolder) << "not a folder";
+    AirportFile failed = decoded("YBBN", 1);
     EXPECT_THROW(gf_handOverScannedAirport(failed, "/s/Orbx/YBBN.bgl"), fs::filesystem_error);  // generation cannot make the folder
     EXPECT_THAT(report(), Contains("===> airports/my_ORBX/YBBN.txt could not be written, YBBN is not linked"));
     EXPECT_THAT(report(), Not(Contains(HasSubstr("linked to"))));
     EXPECT_FALSE(g_airportScanSucceeded);
 
     // a redirect file the user put there is neither overwritten nor counted
-    std::ofstream(g_scanThirdPartyFolder / "EDDF.txt") << "airports\\my_thirdparty\\mine\\EDDF.xml";
-    DecodedAirport tampa = decoded("EDDF", 1);
+    std::ofstream(g_thirdPartyFolder / "EDDF.txt") << "airports\\my_thirdparty\\mine\\EDDF.xml";
+    AirportFile tampa = decoded("EDDF", 1);
     gf_handOverScannedAirport(tampa, "/s/FlyTampa/EDDF.bgl");
-    EXPECT_EQ(fileText(g_scanThirdPartyFolder / "EDDF.txt"), "airports\\my_thirdparty\\mine\\EDDF.xml");
+    EXPECT_EQ(fileText(g_thirdPartyFolder / "EDDF.txt"), "airports\\my_thirdparty\\mine\\EDDF.xml");
     EXPECT_THAT(report(), Contains("===> airports/my_thirdparty/EDDF.txt was not written by a scan: kept, not overwritten"));
 }
 

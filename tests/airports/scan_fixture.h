@@ -4,6 +4,7 @@
 // parameters.xml, a simulator install whose Scenery folder is the stock
 // scenery, an archive index of fixture publishers, and BGL files written into
 // an add-on scenery tree.
+#include "airports/airport_paths.h"
 #include "airports/airport_scan.h"
 #include "airports/scan_airport_files.h"
 #include "airports/scan_report.h"
@@ -61,8 +62,8 @@ protected:
         const fs::path root = log.folder();
         fs::create_directories(root / "appdata");
         gf_setDataFolder(root / "appdata");
-        fs::create_directories(g_scanSimaddonFolder);
-        fs::create_directories(g_scanThirdPartyFolder);
+        fs::create_directories(g_simaddonFolder);
+        fs::create_directories(g_thirdPartyFolder);
         fs::create_directories("output/info");
         install = root / "Prepar3D v5";
         fs::create_directories(install / "Scenery");

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const BglWords words(std::string_view(reinterpret_cast<const char*>(data), size));
     std::size_t stands = 0;
     try {
-        lf_decodeBglAirports(words, "fuzz.bgl", [&](DecodedAirport& a) { stands += a.stands.size(); });
+        lf_decodeBglAirports(words, "fuzz.bgl", [&](AirportFile& a) { stands += a.stands.size(); });
     } catch (const std::out_of_range&) {
         // a size or offset pointing past its container: reported by the scan task
     }
