@@ -19,6 +19,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
 #include "foundation/options.h"
+#include "foundation/run_state.h"
 #include "foundation/strings.h"
 #include "foundation/text_file.h"
 #include "foundation/workers.h"
@@ -34,14 +35,8 @@ std::atomic<int> g_offlineLearningCount{0};
 
 namespace {
 
-std::mutex g_stopCheckMutex;
-std::function<bool()> g_stopCheck;
-
-bool lf_stopRequested()
-{
-    const std::lock_guard<std::mutex> lock(g_stopCheckMutex);
-    return g_stopCheck && g_stopCheck();
-}
+// An exit or restart is pending, or the user closed the program: no new tasks.
+bool lf_stopRequested() { return g_exiting || g_finalExit; }
 
 std::string lf_installPath() { return SIM_INSTALL_PATH.getValue(); }
 
@@ -130,12 +125,6 @@ void lf_offlineLearningCopies()
 }
 
 } // namespace
-
-void gf_setScanStopCheck(std::function<bool()> check)
-{
-    const std::lock_guard<std::mutex> lock(g_stopCheckMutex);
-    g_stopCheck = std::move(check);
-}
 
 bool lf_isBglFile(const std::string& extension) { return extension == ".BGL" || extension == ".bgl"; }
 

@@ -7,11 +7,10 @@
 // Threads: the scan runs on the start-up thread; each chosen file is decoded on
 // a thread of its own, at most g_workerLimit at once (foundation/workers.h);
 // the report has its own mutex (scan_report.h), the linking another
-// (scan_airport_files.h). The exit flags stop new tasks; started tasks are
-// always waited for.
+// (scan_airport_files.h). The exit flags of the run state (g_exiting,
+// g_finalExit) stop new tasks; started tasks are always waited for.
 #include <atomic>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,10 +33,6 @@ void gf_scanAddonAirports(const ArchiveIndex& index);
 // The stems of the regular files directly in the folder whose extension is
 // ".xml" in any case and whose stem has four characters; directory order.
 std::vector<std::string> gf_airportCodesInFolder(const std::filesystem::path& folder);
-
-// Asked before each task is started: true stops the walk. The frame hands down
-// its exit flags; without a check the walk is never stopped.
-void gf_setScanStopCheck(std::function<bool()> check);
 
 void lf_addonFoldersFromOptions(std::vector<std::string>& folders);
 bool lf_scanAirportFolders(const std::vector<std::string>& folders);

@@ -9,6 +9,7 @@
 #include "foundation/config_lines.h"
 #include "foundation/log.h"
 #include "foundation/options.h"
+#include "foundation/program_folders.h"
 #include "foundation/sim_detect.h"
 #include "foundation/strings.h"
 #include "foundation/text_file.h"

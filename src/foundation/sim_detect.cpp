@@ -1,7 +1,5 @@
 #include "foundation/sim_detect.h"
 
-#include <mutex>
-
 #include <fmt/format.h>
 
 #include "foundation/exceptions.h"
@@ -9,7 +7,7 @@
 #include "foundation/options.h"
 #include "foundation/parameter_file.h"
 #include "platform/registry.h"
-#include "ui/messages.h"
+#include "foundation/message_line.h"
 
 const InstalledFlag g_p3dV5Installed{5};
 const InstalledFlag g_p3dV6Installed{6};
@@ -67,7 +65,7 @@ void lf_detectP3d(bool v5Installed, bool v6Installed)
         SIM_INSTALL_PATH.setAndSave(setupPath.string());
         return;
     }
-    gf_showMessage("P3D not detected?", true);
+    gf_postMessage("P3D not detected?", true);
     for (const auto* folder : gf_liveryFolderOptions()) {
         if (!folder->getValue().empty()) {
             return;
@@ -99,21 +97,4 @@ std::string gf_p3dVersion()
     throw vtl::UserErrorException(
         77, fmt::format("P3D install path does not contain v5 or v6? Use hidden parameter {}, set it at 5 or 6",
                         P3D_VERSION.name));
-}
-
-namespace {
-std::mutex g_stockPathMutex;
-std::filesystem::path g_stockAirportsPath;
-} // namespace
-
-std::filesystem::path gf_stockAirportsPath()
-{
-    const std::lock_guard<std::mutex> lock(g_stockPathMutex);
-    return g_stockAirportsPath;
-}
-
-void gf_setStockAirportsPath(const std::filesystem::path& path)
-{
-    const std::lock_guard<std::mutex> lock(g_stockPathMutex);
-    g_stockAirportsPath = path;
 }

@@ -33,8 +33,3 @@ void lf_detectP3d();
 void lf_detectP3d(bool v5Installed, bool v6Installed);
 // "5" or "6"; throws vtl::UserErrorException 77.
 std::string gf_p3dVersion();
-
-// The simulator's own Scenery folder (SIM_INSTALL_PATH joined with "Scenery");
-// set at every start, cleared on restart. Safe from any thread.
-std::filesystem::path gf_stockAirportsPath();
-void gf_setStockAirportsPath(const std::filesystem::path& path);

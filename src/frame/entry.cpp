@@ -5,10 +5,10 @@
 #include "foundation/parameter_file.h"
 #include "foundation/week_time.h"
 #include "frame/exit.h"
+#include "frame/program_state.h"
 #include "frame/start_up.h"
 #include "platform/single_instance.h"
 #include "platform/window_shell.h"
-#include "traffic/rt_server.h"
 #include "ui/main_window.h"
 #include "ui/messages.h"
 #include "ui/paint.h"
@@ -102,6 +102,7 @@ void lf_ensureDataFolder() {
 } // namespace
 
 int lf_windowMain() {
+    gf_connectUnits();
     const std::string className = lf_className();
     shell::registerWindowClass(className, lf_windowProcedure());
     auto& ui = shell::gf_shell();
@@ -130,7 +131,6 @@ int lf_windowMain() {
 
 int gf_processEntry() {
     if (!gf_acquireSingleInstance("Local\\$Vantrell_P3D$")) return -1;
-    gf_setWeekTimeFeedClock(&gf_professionalFeedSeconds);
     try {
         lf_openLog();
     } catch (const std::exception& e) {

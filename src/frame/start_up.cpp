@@ -19,17 +19,7 @@
 
 namespace fs = std::filesystem;
 
-const fs::path g_docsFolder{"docs"};
-const fs::path g_outputFolder{"output"};
-const fs::path g_infoFolder{fs::path("output") / "info"};
-const fs::path g_errorsFolder{fs::path("output") / "errors"};
-const fs::path g_liveriesScannedPath{fs::path("output") / "LiveriesScanned.xml"};
-const fs::path g_myRegcodesFolder{fs::path("input") / "my_regcodes"};
-
 std::atomic<bool> g_dbaseRead{false};
-std::atomic<bool> g_realTrafficOnThisPc{true};
-std::atomic<int> g_userMaxLive{-1};
-std::atomic<int> g_savedLateralRange{kLateralRangeDefault};
 
 namespace {
 

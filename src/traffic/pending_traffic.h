@@ -1,8 +1,28 @@
 #pragma once
-// Stand-ins for the injection radius of the traffic unit that the airport
-// files use before that unit exists; the traffic unit replaces them with its
-// own functions of the same names (prefixed gf_).
+// Stand-ins for the parts of the traffic unit that are not written yet.
+//
+// The live-aircraft life cycle, called by the traffic code on the main-loop
+// thread. Each does the least that keeps a run going; the life-cycle unit
+// replaces them (the callers then call gf_removeGhostOf, gf_realTwinExists,
+// LiveAircraft::prepareRecreation and gf_dropLiveCreationRequest).
+//
+// The injection radius, used by the airport files; the traffic unit replaces
+// them with its own functions of the same names (prefixed gf_).
+#include <string>
+
+struct LiveAircraft;
+
 namespace pending {
+
+// Removes the ghost (callsign + "_") of this callsign: no ghosts are placed yet.
+void removeGhostOf(const std::string& callsign);
+// A live aircraft with the ghost's callsign without its last character exists: none yet.
+bool realTwinExists(const std::string& ghostCallsign);
+// Resets the path so that the object can be created again under a new
+// identity: the aircraft is only marked for re-creation.
+void prepareRecreation(LiveAircraft& aircraft);
+// Drops a creation request not yet sent to the simulator: none are queued yet.
+bool dropLiveCreationRequest(const std::string& callsign);
 
 // Stand-in: the automatic range is not computed; the range stays as it is.
 void autoRange();

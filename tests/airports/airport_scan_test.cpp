@@ -5,6 +5,7 @@
 #include "scan_fixture.h"
 
 #include "foundation/exceptions.h"
+#include "foundation/run_state.h"
 
 #include <atomic>
 
@@ -133,15 +134,19 @@ TEST_F(AirportScanTest, StockSceneryIsNeverEntered)
     EXPECT_TRUE(reportHas(lines, "Generated ADDN.xml"));
 }
 
-TEST_F(AirportScanTest, TheExitFlagStopsNewTasksAndStartedOnesAreWaitedFor)
+TEST_F(AirportScanTest, APendingExitStartsNoTask)
 {
-    for (int i = 0; i < 6; ++i) putBgl("Many/F" + std::to_string(i) + ".bgl", {airportWithStands("AAA" + std::to_string(i), 1)});
-    std::atomic<int> asked{0};
-    gf_setScanStopCheck([&] { return ++asked > 2; });
+    for (int i = 0; i < 3; ++i) putBgl("Many/F" + std::to_string(i) + ".bgl", {airportWithStands("AAA" + std::to_string(i), 1)});
+    for (std::atomic<bool>* flag : {&g_exiting, &g_finalExit}) {
+        *flag = true;
+        lf_scanFolder(scenery);
+        *flag = false;
+        EXPECT_EQ(g_runningWorkers, 0);
+        EXPECT_FALSE(reportHas(report(), "Generated"));
+        EXPECT_FALSE(fs::exists(g_thirdPartyFolder / "AAA0.xml"));
+    }
     lf_scanFolder(scenery);
-    EXPECT_EQ(g_runningWorkers, 0);
-    const auto lines = report();
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("Generated", 0) == 0; }), 2);
+    EXPECT_TRUE(fs::exists(g_thirdPartyFolder / "AAA0.xml"));
 }
 
 TEST_F(AirportScanTest, MoreFilesThanWorkerSlotsAreAllDecoded)

@@ -11,6 +11,8 @@
 #include "airports/scan_written_files.h"
 #include "foundation/options.h"
 #include "foundation/parameter_file.h"
+#include "foundation/program_folders.h"
+#include "foundation/run_state.h"
 #include "foundation/sim_detect.h"
 #include "foundation/workers.h"
 #include "support/bgl_writer.h"
@@ -77,7 +79,8 @@ protected:
         g_airportScanSucceeded = false;
         g_runningWorkers = 0;
         g_workerLimit = 2;
-        gf_setScanStopCheck({});
+        g_exiting = false;
+        g_finalExit = false;
         gf_setArchiveIndex(fixtureIndex());
         gf_resetGeneratedCodes();
         gf_loadScanWrittenList();
@@ -87,7 +90,6 @@ protected:
 
     void TearDown() override
     {
-        gf_setScanStopCheck({});
         gf_setArchiveIndex({});
         gf_setDataFolder({});
         gf_setStockAirportsPath({});

@@ -5,6 +5,7 @@
 
 #include "foundation/config_lines.h"
 #include "foundation/options.h"
+#include "foundation/program_folders.h"
 #include "foundation/sim_detect.h"
 #include "platform/registry.h"
 #include "support/log_capture.h"
