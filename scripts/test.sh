@@ -41,13 +41,12 @@ fi
 
 if [ "$tsan_status" -ne 0 ]; then echo "the ThreadSanitizer run failed; see above" >&2; fi
 
-# The libFuzzer targets (clang): a bounded run from their seeds.
-fuzz_status=0
-"$root/scripts/fuzz.sh" 30 || fuzz_status=$?
-if [ "$fuzz_status" -ne 0 ]; then echo "the fuzz run failed; see above" >&2; fi
-
 echo "== all tests =="
 cd "$build"
 status=0
 ctest --output-on-failure -j "$(nproc)" --timeout 300 || status=$?
+
+# Every outside input fuzzed with clang for a bounded time (also builds the core with clang).
+fuzz_status=0
+"$root/scripts/fuzz.sh" 60 || fuzz_status=$?
 [ "$status" -eq 0 ] && [ "$tsan_status" -eq 0 ] && [ "$fuzz_status" -eq 0 ]
