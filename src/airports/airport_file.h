@@ -192,6 +192,11 @@ AirlineModel lf_airlineModelOfNode(const pugi::xml_node& opt);
 // set); empty for an empty or unknown registration.
 std::optional<AirlineModel> gf_registeredModel(const std::string& reg);
 
+// The learned callsign pair of a live aircraft: the first use of today around
+// now (10 half hours either way, 14 for a heavy) by its airline with a coupled
+// callsign, whose callsigns hold the aircraft's, gives its cs and cs2.
+void lf_searchForCoupledCsAroundThisTime(WeekTime now, LiveAircraft& ac);
+
 // The name of the stand of g_stands with that number: "sid==0?" for 0,
 // "unknown" when none has it.
 std::string gf_standNameText(int standNumber);

@@ -1,6 +1,8 @@
 // Loading the park airport's file (see park_airport_file.h).
 #include "airports/park_airport_file.h"
 
+#include <cmath>
+
 #include <fmt/format.h>
 #include <pugixml.hpp>
 
@@ -33,9 +35,13 @@ std::string gf_qualityText(const QualityFactors& qf)
 
 void lf_linkNeighbourStands()
 {
+    // Slightly less than the nautical miles of a degree of latitude: two stands
+    // this far apart north-south are at least this far apart.
+    constexpr double kNmPerDegreeLatitude = 59.9;
     for (Stand& a : g_stands) {
         for (const Stand& b : g_stands) {
             if (a.number == b.number) continue;
+            if (1.1 * std::fabs(a.lat - b.lat) * kNmPerDegreeLatitude >= a.radius + b.radius) continue;
             if (a.radius + b.radius > 1.1 * gf_distanceNm({a.lat, a.lon}, {b.lat, b.lon})) a.adjacent.push_back(b.number);
         }
         a.adjacent.shrink_to_fit();

@@ -113,3 +113,21 @@ bool Stand::updateOption(WeekTime t, int seq, const std::string& callsign)
         return false;
     }
 }
+
+void lf_searchForCoupledCsAroundThisTime(WeekTime now, LiveAircraft& ac)
+{
+    constexpr std::uint32_t kCategoryHeavy = 3;
+    const int window = ac.category == kCategoryHeavy ? 14 : 10;
+    HalfHours mask;
+    for (int s = std::max(now.slot - window, 0); s <= std::min(now.slot + window, kSlotsPerDay - 1); ++s)
+        mask.set(static_cast<std::size_t>(s));
+    const std::string cs = lf_withoutGhostMark(ac.callsign);
+    for (const Stand& stand : g_stands)
+        for (const StandOption& o : stand.options)
+            if (o.seq != 0 && o.day == now.day && (o.hh & mask).any() && o.airl == ac.airl && !o.cs2.empty() &&
+                (cs == o.cs || cs == o.cs2)) {
+                ac.cs = o.cs;
+                ac.cs2 = o.cs2;
+                return;
+            }
+}

@@ -19,7 +19,6 @@ void readDbase() {}
 void scanLiveries() {}
 bool createFlightPlanFolder() { return true; }
 bool removeFlightPlanFolder() { return true; }
-bool readMyParkAirports() { return true; }
 void setDestination(const std::string&, LatLon) {}
 void reserveMatchingLists() {}
 
@@ -78,9 +77,6 @@ void resetTraffic() {
 }
 
 void handleParkAirport(bool) {}
-std::string reservedStandName() { return {}; }
-void removeAircraftAtReservedStand() {}
-bool rereadParkAirports(std::string&) { return false; }
 bool staticRenewalBusy() { return false; }
 bool parkAirportWithStands() { return false; }
 void parkingAdjustments() {}

@@ -20,7 +20,6 @@ void readDbase();
 void scanLiveries();
 bool createFlightPlanFolder();
 bool removeFlightPlanFolder();
-bool readMyParkAirports();
 void setDestination(const std::string& code, LatLon position);
 void reserveMatchingLists();
 
@@ -38,9 +37,6 @@ void resetTraffic();
 
 // park airports and static parking
 void handleParkAirport(bool atStart);
-std::string reservedStandName();
-void removeAircraftAtReservedStand();
-bool rereadParkAirports(std::string& message);
 bool staticRenewalBusy();
 bool parkAirportWithStands();
 void parkingAdjustments();

@@ -13,6 +13,9 @@
 #include "foundation/week_time.h"
 #include "foundation/workers.h"
 #include "frame/pending_services.h"
+#include "airports/airport_state.h"
+#include "airports/park_airports.h"
+#include "airports/world_airports.h"
 #include "platform/simconnect.h"
 #include "platform/window_shell.h"
 #include "simlink/sim_ids.h"
@@ -91,7 +94,7 @@ void scanLiveries() { pending::scanLiveries(); }
 void scanAddonAirports() { gf_scanAddonAirports(); }
 bool createFlightPlanFolder() { return pending::createFlightPlanFolder(); }
 bool removeFlightPlanFolder() { return pending::removeFlightPlanFolder(); }
-bool readMyParkAirports() { return pending::readMyParkAirports(); }
+bool readMyParkAirports() { return lf_readMyParkAirports(); }
 std::optional<LatLon> findAirport(const std::string& code) {
     if (const std::optional<Airport> airport = gf_findAirport(code)) return airport->position();
     return std::nullopt;
@@ -161,9 +164,9 @@ void emptyPositionBuffers() {
 }
 void handleParkAirport(bool atStart) { pending::handleParkAirport(atStart); }
 void refreshReaderIndicators() { gf_refreshReaderIndicators(); }
-std::string reservedStandName() { return pending::reservedStandName(); }
+std::string reservedStandName() { return g_activeReservedStand; }
 void removeAircraftAtReservedStand() { pending::removeAircraftAtReservedStand(); }
-bool rereadParkAirports(std::string& message) { return pending::rereadParkAirports(message); }
+bool rereadParkAirports(std::string& message) { return gf_rereadParkAirports(true, message); }
 bool staticRenewalBusy() { return pending::staticRenewalBusy(); }
 void startHeardCallsignCollection() {
     std::lock_guard lock(g_trafficQueueMutex);
@@ -215,7 +218,10 @@ void resetSimLinkState() {
     g_hSimConnect = nullptr;
     g_p3dVersion = P3D_VERSION.value;
 }
-void resetTraffic() { pending::resetTraffic(); }
+void resetTraffic() {
+    pending::resetTraffic();
+    gf_resetAirportState();
+}
 void postStart() { shell::gf_shell().postAppMessage(shell::WM_APP_START); }
 void postExit() { shell::gf_shell().postAppMessage(shell::WM_APP_EXIT); }
 bool mainWindowExists() { return g_mainWindow.hwnd; }

@@ -15,6 +15,9 @@ void prepareRecreation(LiveAircraft& aircraft) { aircraft.simStatus = recreate; 
 bool dropLiveCreationRequest(const std::string&) { return false; }
 
 void autoRange() {}
+
 void setLateralRange(int nm) { gf_setRange(nm); }
+
+void removeAircraftAtReservedStand() {}
 
 } // namespace pending

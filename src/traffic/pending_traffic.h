@@ -1,13 +1,12 @@
 #pragma once
-// Stand-ins for the parts of the traffic unit that are not written yet.
-//
-// The live-aircraft life cycle, called by the traffic code on the main-loop
-// thread. Each does the least that keeps a run going; the life-cycle unit
-// replaces them (the callers then call gf_removeGhostOf, gf_realTwinExists,
-// LiveAircraft::prepareRecreation and gf_dropLiveCreationRequest).
-//
-// The injection radius, used by the airport files; the traffic unit replaces
-// them with its own functions of the same names (prefixed gf_).
+// Stand-ins for the parts of the traffic unit that are not written yet: the
+// live-aircraft life cycle, called by the traffic code on the main-loop
+// thread, and the injection radius and parked-aircraft removal the airport
+// code calls. Each does the least that keeps a run going; the units that
+// build them replace them (the callers then call gf_removeGhostOf,
+// gf_realTwinExists, LiveAircraft::prepareRecreation,
+// gf_dropLiveCreationRequest, gf_autoRange, gf_setLateralRange and
+// gf_removeAircraftAtReservedStand) and this file goes.
 #include <string>
 
 struct LiveAircraft;
@@ -24,9 +23,11 @@ void prepareRecreation(LiveAircraft& aircraft);
 // Drops a creation request not yet sent to the simulator: none are queued yet.
 bool dropLiveCreationRequest(const std::string& callsign);
 
-// Stand-in: the automatic range is not computed; the range stays as it is.
+// The automatic range is not computed; the range stays as it is.
 void autoRange();
-// Stand-in: the injection range becomes the given nautical miles, nothing more.
+// The injection range becomes the given nautical miles, nothing more.
 void setLateralRange(int nm);
+// Removes the parked aircraft standing on the reserved stand; none are parked yet.
+void removeAircraftAtReservedStand();
 
 } // namespace pending

@@ -8,6 +8,8 @@
 #include "ui/main_window.h"
 #include "ui/status_texts.h"
 
+#include "support/child_process.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -132,6 +134,21 @@ TEST_F(ParkAirportTest, WithALearnedFileTheFactorsAreComputed)
     EXPECT_EQ(qf, (QualityFactors{16, 0}));
     EXPECT_EQ(g_stands[0].options.size(), 1u);
     EXPECT_TRUE(log.contains("Read from learned airport file: \"airports/learned/simaddon/EDDF.xml\""));
+}
+
+// The demo's archived EDDF as the demo run loads it: whole, with its learned uses.
+TEST_F(ParkAirportTest, TheDemoAirportFileLoadsWhole)
+{
+    fs::create_directories("airports/my_ORBX");
+    fs::copy_file(gf_sourceDir() / "demo/update-server/P3D/archive/stock/EDDF.xml", kSource);
+    EXPECT_EQ(gf_readApf(kSource, info, qf), "");
+    EXPECT_EQ(g_stands.size(), 39u);
+    EXPECT_EQ(info.airportName, "Frankfurt am Main (demo)");
+    EXPECT_GE(qf.real, 0);
+    EXPECT_FALSE(log.contains("===> ")) << "no error line";
+    std::size_t uses = 0;
+    for (const Stand& s : g_stands) uses += s.options.size();
+    EXPECT_GT(uses, 0u);
 }
 
 } // namespace
