@@ -10,7 +10,6 @@ namespace pending {
 void disableParkingControls() {}
 
 void scanLiveries() {}
-void scanAddonAirports() {}
 void setDestination(const std::string&, LatLon) {}
 void reserveMatchingLists() {}
 

@@ -5,6 +5,7 @@
 #include "frame/services.h"
 
 #include "aircraft/dbase.h"
+#include "airports/airport_scan.h"
 #include "update/version_check.h"
 
 #include "foundation/folder_files.h"
@@ -98,7 +99,7 @@ void readDbase() { gf_readDbase(); }
 void detectP3d() { lf_detectP3d(); }
 bool readWorldAirports() { return gf_readWorldAirports(); }
 void scanLiveries() { pending::scanLiveries(); }
-void scanAddonAirports() { pending::scanAddonAirports(); }
+void scanAddonAirports() { gf_scanAddonAirports(); }
 bool createFlightPlanFolder() { return gf_createFlightPlanFolder(); }
 bool removeFlightPlanFolder() { return gf_removeFlightPlanFolder(); }
 bool readMyParkAirports() { return lf_readMyParkAirports(); }
