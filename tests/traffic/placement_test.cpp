@@ -6,7 +6,8 @@
 #include <cmath>
 #include <functional>
 
-#include "traffic/aircraft_services.h"
+#include "aircraft/dbase.h"
+#include "aircraft/dbase_queries.h"
 #include "traffic_fixture.h"
 
 namespace {

@@ -11,7 +11,8 @@
 
 #include "../simlink/link_fixture.h"
 #include "support/wait_for.h"
-#include "traffic/aircraft_services.h"
+#include "aircraft/dbase.h"
+#include "aircraft/dbase_queries.h"
 #include "traffic/flight_plans.h"
 #include "traffic/injection_range.h"
 #include "traffic_fixture.h"
