@@ -59,7 +59,8 @@ void lf_finalSteps() {
                          .count();
     gf_log(gf_asctimeUtc(now));
     gf_closeLog();
-    shell::gf_shell().quit(0);
+    // A system error ends the program with a code that says so.
+    shell::gf_shell().quit(g_exitReason.load() == EXIT_SYSTEM_ERROR ? 1 : 0);
 }
 
 void lf_onAppMessage(unsigned message) {

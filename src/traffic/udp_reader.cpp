@@ -35,6 +35,7 @@ void UdpReader::openSocket() {
     }
     sock::closeSocket(socket);
     socket = sock::openUdp();
+    stopWoken.store(false);
     if (socket == sock::kInvalid)
         throw vtl::SysErrorException(
             31, fmt::format("failed to create the socket with error: {}", gf_winsockErrorText(sock::lastError())));
@@ -62,6 +63,9 @@ bool UdpReader::socketOpen() const {
 void UdpReader::requestStop() {
     stopRequested.store(true);
     std::lock_guard<std::mutex> lock(socketMutex);
+    // The socket is shut down for good: the loop must end even when the stop
+    // flag is cleared again (a reset) before the loop has seen it.
+    if (socket != sock::kInvalid) stopWoken.store(true);
     sock::wake(socket);
 }
 
@@ -98,12 +102,13 @@ void UdpReader::receiveLoop() {
     }
     int failures = 0;
     bool firstSenderLogged = false;
-    while (!stopRequested.load()) {
+    const auto stopping = [this] { return stopRequested.load() || stopWoken.load(); };
+    while (!stopping()) {
         sock::Address sender{};
         long n = sock::receiveFrom(handle, buffer.data(), buffer.size(), &sender);
         if (n == 0) continue;  // an empty datagram, or the wake of a stop
         if (n < 0) {
-            if (stopRequested.load()) break;
+            if (stopping()) break;
             // A failing socket must not spin: log once, then back off a little.
             if (++failures == 1)
                 gf_log(fmt::format("{}: receive failed: {}", name, gf_winsockErrorText(sock::lastError())));

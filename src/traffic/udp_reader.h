@@ -68,6 +68,8 @@ private:
     std::string name;
     mutable std::mutex socketMutex;          // guards socket against close/wake races
     sock::Handle socket = sock::kInvalid;
+    // requestStop has shut the current socket down; cleared only by openSocket.
+    std::atomic<bool> stopWoken{false};
     sock::Address address{};
     bool libraryStarted = false;
     std::mutex badKindsMutex;

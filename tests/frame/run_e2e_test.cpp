@@ -12,6 +12,7 @@
 #include "simlink/sim_ids.h"
 #include "simlink/sim_link_state.h"
 #include "simlink/sim_queues.h"
+#include "traffic/reader_status.h"
 #include "traffic/readers.h"
 #include "simulator.h"
 #include "support/child_process.h"
@@ -175,6 +176,9 @@ protected:
         EXPECT_TRUE(std::regex_match(lines.back(), std::regex(R"(\w{3} \w{3} \d{2} \d{2}:\d{2}:\d{2} \d{4})")))
             << lines.back();
     }
+
+    void expectBusyPortEndsWithASystemError(std::uint16_t port, const std::string& reader,
+                                            const std::atomic<int>& state);
 
     TempDir appData;
     LogCapture log;
@@ -340,21 +344,36 @@ TEST_F(ProgramRun, CloseWhileWaitingForRealTraffic) {
     EXPECT_FALSE(g_startUpActive.load()) << "the start-up thread has ended";
 }
 
-TEST_F(ProgramRun, ReaderThatCannotBindEndsWithASystemError) {
-    // Another program holds the traffic port.
+// Another program holds a reader's port: the reader is shown as failed and the
+// program ends with a system error and a non-zero exit code.
+void ProgramRun::expectBusyPortEndsWithASystemError(std::uint16_t port, const std::string& reader,
+                                                     const std::atomic<int>& state) {
     const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
-    a.sin_port = htons(49005);
+    a.sin_port = htons(port);
     a.sin_addr.s_addr = htonl(INADDR_ANY);
     ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    gf_exitTimings().systemError = 20ms;
     startSimulator();
     startProgram();
+    const bool stopped = logged("The " + reader);
     const auto code = exitCode(40s);
     ::close(fd);
+    ASSERT_TRUE(stopped);
     ASSERT_TRUE(code.has_value()) << "the program ends by itself";
+    EXPECT_NE(*code, 0) << "a system error is no normal end";
     EXPECT_TRUE(log.contains("Error Reader error"));
     EXPECT_TRUE(log.contains("Exiting: SYSTEM ERROR"));
+    EXPECT_EQ(state.load(), kReaderStopped) << "the failed reader is shown as failed";
+}
+
+TEST_F(ProgramRun, TrafficPortTakenEndsWithASystemError) {
+    expectBusyPortEndsWithASystemError(kTrafficPort, "TrafficReader", g_trafficReaderState);
+}
+
+TEST_F(ProgramRun, WeatherPortTakenEndsWithASystemError) {
+    expectBusyPortEndsWithASystemError(kWeatherPort, "WeatherReader", g_weatherReaderState);
 }
 
 TEST_F(ProgramRun, FeedVanishingDuringTheRunNeverBlocksTheExit) {

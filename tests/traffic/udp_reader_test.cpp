@@ -127,6 +127,19 @@ TEST_F(UdpReaderTest, StopWakesBlockedReceivePromptly) {
     EXPECT_FALSE(reader.socketOpen()) << "the reader closes its own socket";
 }
 
+// A reset of the reader state right after a stop request clears the stop flag;
+// the shut-down socket then answers every receive at once. The reader must end
+// all the same, not spin on it.
+TEST_F(UdpReaderTest, StoppedReaderEndsEvenWhenTheStopFlagIsResetAtOnce) {
+    start(true);
+    reader.requestStop();
+    reader.stopRequested.store(false);
+    EXPECT_TRUE(waitFor([&] { return reader.stopped.load(); })) << "the reader loop still runs";
+    if (!reader.stopped) reader.requestStop();  // let TearDown end the thread
+    thread.join();
+    EXPECT_FALSE(reader.socketOpen());
+}
+
 TEST(ReaderThreads, PortInUseEndsTheReaderWithItsError) {
     LogCapture log;
     g_realTrafficOnThisPc = true;
@@ -171,6 +184,8 @@ TEST(ReaderThreads, IndicatorsFollowTheCounts) {
     g_rtConnectedShown = true;
     gf_resetReaderState();
     g_trafficReader.previousCount = g_trafficReader.datagramCount.load();
+    g_trafficReaderState = kReaderReceiving;  // both readers have bound their sockets
+    g_weatherReaderState = kReaderReceiving;
     const auto repaints = gf_statusBandRepaints();
     gf_refreshReaderIndicators();  // nothing new on either reader
     EXPECT_EQ(g_trafficReaderState.load(), kReaderStalled);
@@ -181,6 +196,11 @@ TEST(ReaderThreads, IndicatorsFollowTheCounts) {
     gf_refreshReaderIndicators();
     EXPECT_EQ(g_trafficReaderState.load(), kReaderReceiving);
     EXPECT_EQ(g_weatherReaderState.load(), kReaderStalled);
+
+    // A reader that has stopped or failed is never shown as stalled.
+    g_weatherReaderState = kReaderStopped;
+    gf_refreshReaderIndicators();
+    EXPECT_EQ(g_weatherReaderState.load(), kReaderStopped);
 
     g_rtConnectedShown = false;
     g_trafficReaderState = kReaderStopped;
