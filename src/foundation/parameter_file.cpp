@@ -1,6 +1,7 @@
 #include "foundation/parameter_file.h"
 
 #include <atomic>
+#include <charconv>
 #include <fstream>
 #include <sstream>
 
@@ -44,6 +45,21 @@ void lf_showString(TextBoxParameter<std::string>& option)
     if (const StringBoxWriter writer = s_stringBoxWriter.load(); writer != nullptr && option.controlId != 0) {
         writer(option);
     }
+}
+
+// PORT_NUMBER is a text option; one that is no port (1..65535) would only fail
+// later, when the feed's server starts: it takes its default now.
+void lf_checkPortNumber()
+{
+    const std::string text = PORT_NUMBER.getValue();
+    unsigned port = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), port);
+    if (!text.empty() && ec == std::errc{} && end == text.data() + text.size() && port > 0 && port <= 65535) {
+        return;
+    }
+    PORT_NUMBER.setValue(PORT_NUMBER.defaultValue);
+    gf_log(fmt::format("{}=\"{}\" is not a port number: the default {} is taken", PORT_NUMBER.name, text,
+                       PORT_NUMBER.defaultValue));
 }
 
 }  // namespace
@@ -162,11 +178,12 @@ void lf_readParameterFile(const std::vector<Parameter<bool>*>& group1, const std
     bool mayWrite = true;
     if (!result) {
         std::error_code ec;
-        if (std::filesystem::exists(path, ec)) {
+        const bool exists = std::filesystem::exists(path, ec);
+        if (exists) {
             // Never replace the user's file unseen: keep it for repair.
             mayWrite = gf_keepUnreadableFileAside(path, result.description());
         }
-        gf_log(path.string() + " not found, default values taken:");
+        gf_log(path.string() + (exists ? " could not be read" : " not found") + ", default values taken:");
         doc.reset();
         const pugi::xml_node root = doc.append_child("parameters");
         if (root) {
@@ -286,6 +303,7 @@ void gf_loadParameters()
     std::vector<TextBoxParameter<std::string>*> group6{&BLOCK_CALLSIGN};
 
     lf_readParameterFile(group1, group2, group3, group4, group5, group6);
+    lf_checkPortNumber();
 
     if (auto* step = s_afterLoadStep.load()) {
         step();
