@@ -6,6 +6,7 @@
 #include "foundation/week_time.h"
 #include "frame/exit.h"
 #include "frame/start_up.h"
+#include "platform/close_signals.h"
 #include "platform/single_instance.h"
 #include "platform/window_shell.h"
 #include "traffic/rt_server.h"
@@ -16,6 +17,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <iostream>
 
@@ -75,6 +77,16 @@ void lf_onClose() {
     gf_requestExit(EXIT_USER_CLOSED_SIM, 0);
 }
 
+// A close signal that came before the window could take it is kept until the
+// window runs: 0 no window yet, 1 the window takes closes, 2 a close is waiting.
+std::atomic<int> s_signalCloseState{0};
+
+void lf_onCloseSignal() {
+    int state = 0;
+    if (s_signalCloseState.compare_exchange_strong(state, 2) || state == 2) return;
+    lf_onClose();
+}
+
 shell::WindowHandlers lf_windowProcedure() {
     shell::WindowHandlers h;
     h.onCreate = [] {};
@@ -123,6 +135,7 @@ int lf_windowMain() {
         return 1;
     }
     if (g_mainWindow.hwnd) ui.postAppMessage(shell::WM_APP_START);
+    if (s_signalCloseState.exchange(1) == 2) lf_onClose();
     const int code = ui.runMessageLoop();
     // The exit thread posted the last message and is about to end: let it.
     for (int i = 0; i < 200 && g_exitThreadsRunning > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -130,6 +143,9 @@ int lf_windowMain() {
 }
 
 int gf_processEntry() {
+    // Ctrl-C and SIGTERM close the program as its close button does (before any
+    // thread is started, so that every thread leaves them to the one waiter).
+    gf_onCloseSignals(lf_onCloseSignal);
     if (!gf_acquireSingleInstance("Local\\$Vantrell_P3D$")) return -1;
     gf_setWeekTimeFeedClock(&gf_professionalFeedSeconds);
     try {
