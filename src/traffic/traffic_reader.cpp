@@ -38,6 +38,15 @@ double lf_numberOr(std::string_view field, int code, const std::string& message)
     return *v;
 }
 
+// The message type of an ADS-B line, bare ("adsb_icao") or after a one-letter
+// provider and an underscore ("F_adsb_icao").
+bool lf_isAdsbIcao(std::string_view type) {
+    constexpr std::string_view kAdsb = "adsb_icao";
+    if (type == kAdsb) return true;
+    return type.size() == kAdsb.size() + 2 && type[1] == '_' && type.substr(2) == kAdsb &&
+           ((type[0] >= 'A' && type[0] <= 'Z') || (type[0] >= 'a' && type[0] <= 'z'));
+}
+
 std::string lf_text(std::string_view field) { return std::string(field); }
 
 std::string_view lf_nullIsEmpty(std::string_view field) { return field == "null" ? std::string_view() : field; }
@@ -90,6 +99,18 @@ void TrafficReader::setParkElevation(std::optional<double> elevationFt) {
 std::optional<double> TrafficReader::parkElevationNow() const {
     std::lock_guard<std::mutex> lock(filterMutex);
     return parkElevation;
+}
+
+void TrafficReader::lf_noteHeard(std::string_view callsign) {
+    std::lock_guard<std::mutex> lock(g_trafficQueueMutex);
+    if (heardCallsigns.size() < kMaxHeardCallsigns) {
+        heardCallsigns.emplace(callsign);
+        heardFullLogged = false;
+        return;
+    }
+    if (heardCallsigns.count(std::string(callsign)) || heardFullLogged) return;
+    heardFullLogged = true;
+    gf_log(fmt::format("Heard callsigns: {} kept, no more are taken", kMaxHeardCallsigns));
 }
 
 void TrafficReader::processDatagram() {
@@ -155,8 +176,7 @@ void TrafficReader::lf_parseLine() {
     // without bound from a damaged feed.)
     if (collectHeard.load() && f[9] != "null" && !f[9].empty() && f[9].size() <= 32 &&
         f[9].find('@') == std::string_view::npos) {
-        std::lock_guard<std::mutex> lock(g_trafficQueueMutex);
-        heardCallsigns.emplace(f[9]);
+        lf_noteHeard(f[9]);
     }
 
     // 7, 8. Type and category filter.
@@ -165,7 +185,7 @@ void TrafficReader::lf_parseLine() {
     if (lf_excludedEmitter(f[28]) || type.empty() || type.size() > 4 || lf_excludedType(type)) return;
 
     // 9. True heading from ADS-B.
-    if (f[17] == "adsb_icao") {
+    if (lf_isAdsbIcao(f[17])) {
         double heading = lf_numberOr(f[25], 745, fmt::format("true heading:{}", f[25]));
         if (heading > 360) throw FieldError{746, fmt::format("true heading:{:.2F}", heading)};
         if (heading == 0) wp.trueHeading = 2 * kPi;

@@ -17,6 +17,9 @@ class TrafficReader : public UdpReader {
 public:
     // Fields a traffic line must carry (0 to 28).
     static constexpr std::size_t kFieldCount = 29;
+    // Heard callsigns kept at most: far more than one airport's traffic over
+    // a renewal period, so a damaged or hostile feed cannot grow the set.
+    static constexpr std::size_t kMaxHeardCallsigns = 20000;
 
     TrafficReader();
 
@@ -42,6 +45,9 @@ public:
 
 private:
     void lf_parseLine();
+    void lf_noteHeard(std::string_view callsign);
+
+    bool heardFullLogged = false;             // under g_trafficQueueMutex
 
     mutable std::mutex filterMutex;           // guards the two values below
     LatLon referencePosition{};
