@@ -43,12 +43,13 @@ void lf_startHeardCallsignCollection() {
 // Every live aircraft of the program leaves the simulator: one in the simulator is
 // removed, one whose creation is pending is removed as soon as it is created.
 void lf_removeProgramAircraft() {
-    for (LiveAircraft& aircraft : g_liveAircraft) {
+    // A removal may take records out of the vector while it is swept.
+    gf_sweepRecords(g_liveAircraft, [](LiveAircraft& aircraft) {
         if (aircraft.simStatus == inSim)
             aircraft.removeAircraft();
         else if (aircraft.simStatus == createRequested && !pending::dropLiveCreationRequest(aircraft.callsign))
             aircraft.removeWhenCreated = true;
-    }
+    });
 }
 
 void lf_removeBlockedCallsign(const std::string& callsign) {
