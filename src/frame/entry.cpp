@@ -146,7 +146,19 @@ int gf_processEntry() {
     // Ctrl-C and SIGTERM close the program as its close button does (before any
     // thread is started, so that every thread leaves them to the one waiter).
     gf_onCloseSignals(lf_onCloseSignal);
-    if (!gf_acquireSingleInstance("Local\\$Vantrell_P3D$")) return -1;
+    const std::string lockName = "Local\\$Vantrell_P3D$";
+    switch (gf_acquireSingleInstance(lockName)) {
+        case InstanceLock::taken:
+            break;
+        case InstanceLock::heldElsewhere:
+            std::cerr << kProductName << " is already running\n";
+            return -1;
+        case InstanceLock::notUsable:
+            // Someone else's file must not keep this user from starting.
+            std::cerr << "The lock file " << gf_singleInstanceLockFile(lockName).string()
+                      << " belongs to another user and is not used\n";
+            break;
+    }
     gf_setWeekTimeFeedClock(&gf_professionalFeedSeconds);
     try {
         lf_openLog();
