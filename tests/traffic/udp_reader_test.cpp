@@ -169,9 +169,27 @@ TEST(ReaderThreads, SendersOutsideTheLocalNetworkAreRefused) {
     for (const Case& c : {Case{0x7F000001, true, true}, Case{0xC0A80105, true, false},
                           Case{0xC0A80105, false, true}, Case{0x0A000001, false, true},
                           Case{0xAC100001, false, true}, Case{0xAC200001, false, false},
-                          Case{0x08080808, false, false}, Case{0x7F000001, false, true}}) {
+                          Case{0x08080808, false, false}, Case{0x7F000001, false, true},
+                          // link-local, and the shared range of VPNs and carrier-grade NAT
+                          Case{0xA9FE0102, false, true}, Case{0x64400001, false, true},
+                          Case{0x647FFFFE, false, true}, Case{0x64800001, false, false},
+                          Case{0x643FFFFF, false, false}, Case{0x64400001, true, false}}) {
         EXPECT_EQ(gf_udpSenderAllowed(c.ip, c.onThisPc), c.allowed) << sock::addressText(c.ip) << " " << c.onThisPc;
     }
+}
+
+// A public address is taken when it lies in a network of this computer's own
+// interfaces (a LAN on public addresses), and only then.
+TEST(ReaderThreads, SendersOfTheOwnNetworksAreAccepted) {
+    const std::vector<sock::Subnet> own = {{0xCB007105, 0xFFFFFF00}};  // 203.0.113.5/24
+    EXPECT_TRUE(gf_udpSenderAllowed(0xCB007140, false, own));
+    EXPECT_FALSE(gf_udpSenderAllowed(0xCB007240, false, own));
+    EXPECT_FALSE(gf_udpSenderAllowed(0xCB007140, false));
+    EXPECT_FALSE(gf_udpSenderAllowed(0xCB007140, true, own)) << "RealTraffic on this computer speaks over loopback";
+
+    const std::vector<sock::Subnet> here = sock::localSubnets();
+    EXPECT_TRUE(std::any_of(here.begin(), here.end(), [](const sock::Subnet& n) { return n.contains(sock::kLoopback); }))
+        << "the loopback interface is one of this computer's networks";
 }
 
 TEST(ReaderThreads, ErrorTexts) {
