@@ -165,10 +165,15 @@ bool gf_keepUnreadableFileAside(const std::filesystem::path& path, const std::st
     return true;
 }
 
-void lf_readParameterFile(const std::vector<Parameter<bool>*>& group1, const std::vector<CheckBoxParameter*>& group2,
-                          const std::vector<Parameter<int>*>& group3, const std::vector<TextBoxParameter<int>*>& group4,
-                          const std::vector<Parameter<std::string>*>& group5,
-                          const std::vector<TextBoxParameter<std::string>*>& group6)
+namespace {
+
+// Reads (or makes) the file under its mutex; the controls are not touched here.
+void lf_readParameterFileLocked(const std::vector<Parameter<bool>*>& group1,
+                                const std::vector<CheckBoxParameter*>& group2,
+                                const std::vector<Parameter<int>*>& group3,
+                                const std::vector<TextBoxParameter<int>*>& group4,
+                                const std::vector<Parameter<std::string>*>& group5,
+                                const std::vector<TextBoxParameter<std::string>*>& group6)
 {
     std::lock_guard fileLock(gf_parametersFileMutex());
     gf_log(gf_bannerLine(70, 0, true, false, "parameters"));
@@ -192,14 +197,12 @@ void lf_readParameterFile(const std::vector<Parameter<bool>*>& group1, const std
             }
             for (auto* p : group2) {
                 p->appendDefault(root);
-                p->showValue();
             }
             for (auto* p : group3) {
                 p->appendDefault(root);
             }
             for (auto* p : group4) {
                 p->appendDefault(root);
-                lf_showInt(*p);
             }
             for (auto* p : group5) {
                 if (!lf_isFolderParameter(p->name)) {
@@ -208,7 +211,6 @@ void lf_readParameterFile(const std::vector<Parameter<bool>*>& group1, const std
             }
             for (auto* p : group6) {
                 p->appendDefault(root);
-                lf_showString(*p);
             }
             if (mayWrite) {
                 gf_saveXml(doc, path);
@@ -227,14 +229,12 @@ void lf_readParameterFile(const std::vector<Parameter<bool>*>& group1, const std
         }
         for (auto* p : group2) {
             appendIfMissing(p->read(doc), *p);
-            p->showValue();
         }
         for (auto* p : group3) {
             appendIfMissing(p->read(doc, true), *p);
         }
         for (auto* p : group4) {
             appendIfMissing(p->read(doc, true), *p);
-            lf_showInt(*p);
         }
         for (auto* p : group5) {
             if (lf_isFolderParameter(p->name)) {
@@ -252,11 +252,32 @@ void lf_readParameterFile(const std::vector<Parameter<bool>*>& group1, const std
         }
         for (auto* p : group6) {
             appendIfMissing(p->read(doc), *p);
-            lf_showString(*p);
         }
         gf_saveXml(doc, path);
     }
     gf_log(gf_bannerLine(70, 10, false, true, ""));
+}
+
+}  // namespace
+
+void lf_readParameterFile(const std::vector<Parameter<bool>*>& group1, const std::vector<CheckBoxParameter*>& group2,
+                          const std::vector<Parameter<int>*>& group3, const std::vector<TextBoxParameter<int>*>& group4,
+                          const std::vector<Parameter<std::string>*>& group5,
+                          const std::vector<TextBoxParameter<std::string>*>& group6)
+{
+    lf_readParameterFileLocked(group1, group2, group3, group4, group5, group6);
+    // The values go to their controls only once the file's mutex is free: the
+    // window's thread takes the window lock first and the file's mutex second
+    // when it saves an option.
+    for (auto* p : group2) {
+        p->showValue();
+    }
+    for (auto* p : group4) {
+        lf_showInt(*p);
+    }
+    for (auto* p : group6) {
+        lf_showString(*p);
+    }
 }
 
 void gf_loadParameters()
