@@ -5,11 +5,11 @@
 #include "foundation/parameter_file.h"
 #include "foundation/week_time.h"
 #include "frame/exit.h"
+#include "frame/program_state.h"
 #include "frame/start_up.h"
 #include "platform/close_signals.h"
 #include "platform/single_instance.h"
 #include "platform/window_shell.h"
-#include "traffic/rt_server.h"
 #include "ui/main_window.h"
 #include "ui/messages.h"
 #include "ui/paint.h"
@@ -115,6 +115,7 @@ void lf_ensureDataFolder() {
 } // namespace
 
 int lf_windowMain() {
+    gf_connectUnits();
     const std::string className = lf_className();
     shell::registerWindowClass(className, lf_windowProcedure());
     auto& ui = shell::gf_shell();
@@ -159,7 +160,6 @@ int gf_processEntry() {
                       << " belongs to another user and is not used\n";
             break;
     }
-    gf_setWeekTimeFeedClock(&gf_professionalFeedSeconds);
     try {
         lf_openLog();
     } catch (const std::exception& e) {

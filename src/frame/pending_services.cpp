@@ -50,8 +50,6 @@ void drainSimEvents() {
     g_simEvents.clear();
 }
 
-bool dropLiveCreationRequest(const std::string&) { return false; }
-
 void removeAllParkedStatic() {
     for (ParkedAircraft& aircraft : g_parkedAircraft) {
         if (aircraft.simStatus == inSim)

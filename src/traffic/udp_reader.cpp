@@ -9,7 +9,7 @@
 
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
-#include "frame/start_up.h"
+#include "foundation/run_state.h"
 #include "traffic/socket_errors.h"
 #include "ui/messages.h"
 
