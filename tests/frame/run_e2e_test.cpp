@@ -405,6 +405,7 @@ protected:
     void startAll() {
         const fs::path portFile = root.path() / "simulator.port";
         fs::remove(portFile);
+        fs::remove(program / "Log.txt");  // the waits below read the log of this start only
         ChildProcess::Options simulator;
         simulator.program = gf_binaryDir() / "tools" / "simulator" / "vntr-simulator";
         simulator.args = {"--port", "0", "--port-file", portFile.string(), "--config-dir", program.string(),
