@@ -164,6 +164,9 @@ void lf_exitSequence(int delaySeconds) {
         lf_exitStep([&] { sv.emptyGhostCallsigns(); });
     }
 
+    // The simulator link's thread has been asked to stop: it ends before the
+    // program does, so that nothing of it runs while the process winds down.
+    lf_exitStep([&] { sv.joinSimClient(); });
     lf_waitForWorkers();
     {
         std::lock_guard lock(s_exitStateMutex);

@@ -83,6 +83,8 @@ TEST_F(ExitTest, CloseButtonEndsTheProgram) {
                                          "emptyMatchingCache", "removeFlightPlanFolder", "logMatchingSummary",
                                          "logNoMatchList",     "emptyGhostCallsigns",   "postExit"};
     for (std::size_t i = 1; i < order.size(); ++i) EXPECT_TRUE(rec.before(order[i - 1], order[i])) << order[i];
+    EXPECT_TRUE(rec.before("stopSimClient", "joinSimClient")) << "the link's thread ends before the program";
+    EXPECT_TRUE(rec.before("joinSimClient", "postExit"));
     EXPECT_TRUE(log.contains("Exiting: USER CLOSED SIM"));
     EXPECT_TRUE(log.contains("User closed Vantrell_P3D"));
     EXPECT_TRUE(g_finalExit.load());
