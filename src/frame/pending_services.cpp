@@ -16,15 +16,11 @@ void disableParkingControls() {}
 
 void checkForNewVersion() {}
 void readDbase() {}
-bool readWorldAirports() { return true; }
 void scanLiveries() {}
 void scanAddonAirports() {}
 bool createFlightPlanFolder() { return true; }
 bool removeFlightPlanFolder() { return true; }
-bool readMyParkAirports() { return true; }
-std::optional<LatLon> findAirport(const std::string&) { return std::nullopt; }
 void setDestination(const std::string&, LatLon) {}
-void autoRange() {}
 void reserveMatchingLists() {}
 
 // The least of the traffic step: the simulator's events and the feed's records
@@ -82,9 +78,6 @@ void resetTraffic() {
 }
 
 void handleParkAirport(bool) {}
-std::string reservedStandName() { return {}; }
-void removeAircraftAtReservedStand() {}
-bool rereadParkAirports(std::string&) { return false; }
 bool staticRenewalBusy() { return false; }
 bool parkAirportWithStands() { return false; }
 void parkingAdjustments() {}

@@ -17,15 +17,11 @@ void disableParkingControls();
 // start-up: data base, version check, simulator detection, airports, liveries
 void checkForNewVersion();
 void readDbase();
-bool readWorldAirports();
 void scanLiveries();
 void scanAddonAirports();
 bool createFlightPlanFolder();
 bool removeFlightPlanFolder();
-bool readMyParkAirports();
-std::optional<LatLon> findAirport(const std::string& code);
 void setDestination(const std::string& code, LatLon position);
-void autoRange();
 void reserveMatchingLists();
 
 // the traffic step and the aircraft tables
@@ -42,9 +38,6 @@ void resetTraffic();
 
 // park airports and static parking
 void handleParkAirport(bool atStart);
-std::string reservedStandName();
-void removeAircraftAtReservedStand();
-bool rereadParkAirports(std::string& message);
 bool staticRenewalBusy();
 bool parkAirportWithStands();
 void parkingAdjustments();
