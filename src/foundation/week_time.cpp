@@ -12,6 +12,7 @@
 namespace {
 
 std::atomic<std::int64_t (*)()> s_feedClock{nullptr};
+std::atomic<std::int64_t (*)()> s_systemClock{nullptr};
 // Set once a feed stamp far from the system clock was refused, so the log says it once.
 std::atomic<bool> s_implausibleStampLogged{false};
 // A feed stamp steers the week clock only when it is this close to the system clock.
@@ -49,9 +50,14 @@ std::string gf_asctimeUtc(std::int64_t secondsSince1970)
 
 std::int64_t gf_systemSeconds()
 {
+    if (auto* clock = s_systemClock.load()) {
+        return clock();
+    }
     using namespace std::chrono;
     return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
 }
+
+void gf_setSystemClock(std::int64_t (*clock)()) { s_systemClock = clock; }
 
 void gf_setWeekTimeFeedClock(std::int64_t (*feedClock)()) { s_feedClock = feedClock; }
 
