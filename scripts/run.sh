@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Builds everything and runs the demo: the simulator stand-in with the demo
+# Builds what the demo runs and runs it: the simulator stand-in with the demo
 # aircraft and scenario, the RealTraffic stand-in replaying the demo recording,
-# a local update server with the demo's data base, and the program in demo/. Installs what is missing first; starts a virtual
-# display when none is set. Closing the program's window ends the demo, and
-# everything this script started is stopped with it.
+# a local update server with the demo's data base, and the program in its own
+# program folder under build/run/demo-run, filled from demo/ (which the demo
+# only reads). Installs what is missing first; starts a virtual display when
+# none is set. Closing the program's window ends the demo, and everything this
+# script started is stopped with it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -14,10 +16,13 @@ ninja -C "$build"
 # The demo's add-on scenery (BGL files from demo/sim/addon_scenery.txt).
 "$root/scripts/make_demo_scenery.sh" "$build"
 
-program_folder="$root/demo"
 run_folder="$build/demo-run"
+program_folder="$run_folder/program"
 appdata="$run_folder/appdata"
-mkdir -p "$appdata/Vantrell_P3D" "$program_folder/docs" "$program_folder/input"
+mkdir -p "$appdata/Vantrell_P3D" "$program_folder"
+# The program folder's files come from demo/; what the program writes (its log,
+# learned files, the simulator's SimConnect.cfg) stays in the run folder.
+cp -R -u "$root/demo/docs" "$root/demo/input" "$program_folder/"
 
 # RealTraffic counts as installed on this computer, so that the program serves
 # the stand-in's connection; the demo simulator is the install path.

@@ -16,7 +16,17 @@ namespace {
 void lf_writeLine(std::string_view prefix, std::string_view text) {
     std::lock_guard lock(g_logMutex);
     if (!g_logFile.is_open()) return;
-    g_logFile << prefix << text << kLineEnd;
+    g_logFile << prefix;
+    // A text with line breaks of its own (the banners) is written as several
+    // lines, each ending in CR LF like every other line of the file.
+    for (std::size_t start = 0;;) {
+        const std::size_t lf = text.find('\n', start);
+        std::string_view part = text.substr(start, lf == std::string_view::npos ? std::string_view::npos : lf - start);
+        if (!part.empty() && part.back() == '\r') part.remove_suffix(1);
+        g_logFile << part << kLineEnd;
+        if (lf == std::string_view::npos) break;
+        start = lf + 1;
+    }
     g_logFile.flush();
 }
 
@@ -48,7 +58,10 @@ void lf_openLog() {
         std::lock_guard lock(g_logMutex);
         if (g_logFile.is_open()) g_logFile.close();
         g_logFile.clear();
-        g_logFile.open(logPath, std::ios::out | std::ios::trunc | std::ios::binary);
+        // The previous run's log is never destroyed: when it could not be kept
+        // as Log0.txt, this run is appended to it.
+        const auto mode = rotateError.empty() ? std::ios::trunc : std::ios::app;
+        g_logFile.open(logPath, std::ios::out | mode | std::ios::binary);
         if (!g_logFile.is_open()) throw vtl::SysErrorException(40, "Failed to write file " + logPath.string());
     }
     gf_setPlatformLogWriter(&lf_platformLine);
@@ -58,7 +71,8 @@ void lf_openLog() {
     const Version& v = g_programVersion();
     gf_log(fmt::format("{} (utc) {} version {} for {}", gf_asctimeUtc(now), "Vantrell_P3D",
                        fmt::format("{}.{}.{}", v.major, v.minor, v.patch), "Prepar3D v5/v6"));
-    if (!rotateError.empty()) gf_logError(fmt::format("older logs not kept: {}", rotateError));
+    if (!rotateError.empty())
+        gf_logError(fmt::format("older logs not rotated ({}): this log goes on after the previous one", rotateError));
 }
 
 void gf_closeLog() {

@@ -1,8 +1,15 @@
 #include "foundation/parameter.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <optional>
+
 #include <fmt/format.h>
 
 #include "foundation/log.h"
+#include "foundation/strings.h"
 #include "foundation/parameter_file.h"
 #include "platform/window_shell.h"
 
@@ -36,6 +43,72 @@ bool lf_appendParameter(pugi::xml_node node, const std::string& key, const T& v)
     } else {
         return lf_appendStringParameter(node, key, lf_text(v));
     }
+}
+
+// A stored bool: 1/0, true/false, yes/no, t/f, y/n in any case; nothing else.
+std::optional<bool> lf_parseBool(std::string_view text)
+{
+    const std::string word = gf_trim(text);
+    for (const char* upper : {"1", "TRUE", "YES", "T", "Y"}) {
+        if (gf_upperEquals(upper, word)) {
+            return true;
+        }
+    }
+    for (const char* upper : {"0", "FALSE", "NO", "F", "N"}) {
+        if (gf_upperEquals(upper, word)) {
+            return false;
+        }
+    }
+    return std::nullopt;
+}
+
+// A stored int: blanks around, an optional sign, decimal digits or "0x" and hex
+// digits, saturated to the int range. Anything else does not parse.
+std::optional<int> lf_parseInt(std::string_view text)
+{
+    const std::string t = gf_trim(text);
+    std::string_view digits = t;
+    bool negative = false;
+    if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) {
+        negative = digits.front() == '-';
+        digits.remove_prefix(1);
+    }
+    int base = 10;
+    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+        base = 16;
+        digits.remove_prefix(2);
+    }
+    if (digits.empty() || digits.front() == '-' || digits.front() == '+') {
+        return std::nullopt;
+    }
+    unsigned long long magnitude = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude, base);
+    if (end != digits.data() + digits.size() || (ec != std::errc{} && ec != std::errc::result_out_of_range)) {
+        return std::nullopt;
+    }
+    constexpr long long kMax = std::numeric_limits<int>::max();
+    constexpr long long kMin = std::numeric_limits<int>::min();
+    if (ec == std::errc::result_out_of_range || magnitude > static_cast<unsigned long long>(kMax) + 1) {
+        return negative ? static_cast<int>(kMin) : static_cast<int>(kMax);
+    }
+    const long long v = negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude);
+    return static_cast<int>(std::clamp(v, kMin, kMax));
+}
+
+// A stored float: a finite decimal number with blanks around.
+std::optional<float> lf_parseFloat(std::string_view text)
+{
+    const std::string t = gf_trim(text);
+    std::string_view number = t;
+    if (!number.empty() && number.front() == '+') {
+        number.remove_prefix(1);
+    }
+    float v = 0;
+    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), v);
+    if (number.empty() || ec != std::errc{} || end != number.data() + number.size() || !std::isfinite(v)) {
+        return std::nullopt;
+    }
+    return v;
 }
 
 // Loads "parameters.xml" for a save or a removal. A file that exists but does
@@ -89,15 +162,36 @@ bool Parameter<T>::read(const pugi::xml_document& doc, bool log)
         return false;
     }
     const pugi::xml_attribute attr = entry.attribute("value");
-    if constexpr (std::is_same_v<T, bool>) {
-        value = attr.as_bool(false);
-    } else if constexpr (std::is_same_v<T, int>) {
-        value = clamp(attr.as_int(0));
-    } else if constexpr (std::is_same_v<T, float>) {
-        const float f = attr.as_float(defaultValue);
-        value = (f == f) ? clamp(f) : defaultValue;
-    } else {
+    if constexpr (std::is_same_v<T, std::string>) {
         setValue(attr.as_string(""));
+    } else {
+        // A text that is no value of the option's kind takes the default; a
+        // number outside the limits is clamped. Both are said in the log.
+        std::optional<T> parsed;
+        if (attr) {
+            if constexpr (std::is_same_v<T, bool>) {
+                parsed = lf_parseBool(attr.value());
+            } else if constexpr (std::is_same_v<T, int>) {
+                parsed = lf_parseInt(attr.value());
+            } else {
+                parsed = lf_parseFloat(attr.value());
+            }
+        }
+        if (!parsed) {
+            value = defaultValue;
+            if (log) {
+                gf_log(fmt::format("{}=\"{}\" is not {}: the default {} is taken", name, attr.value(),
+                                   std::is_same_v<T, bool> ? "true or false" : "a number", lf_text(defaultValue)));
+            }
+        } else if constexpr (kHasLimits) {
+            value = clamp(*parsed);
+            if (log && value != *parsed) {
+                gf_log(fmt::format("{}={} is outside {}..{}: {} is taken", name, lf_text(*parsed), lf_text(minValue),
+                                   lf_text(maxValue), lf_text(value)));
+            }
+        } else {
+            value = *parsed;
+        }
     }
     if (log) {
         logValue();

@@ -1,6 +1,7 @@
 #include "foundation/parameter_file.h"
 
 #include <atomic>
+#include <charconv>
 #include <fstream>
 #include <sstream>
 
@@ -44,6 +45,21 @@ void lf_showString(TextBoxParameter<std::string>& option)
     if (const StringBoxWriter writer = s_stringBoxWriter.load(); writer != nullptr && option.controlId != 0) {
         writer(option);
     }
+}
+
+// PORT_NUMBER is a text option; one that is no port (1..65535) would only fail
+// later, when the feed's server starts: it takes its default now.
+void lf_checkPortNumber()
+{
+    const std::string text = PORT_NUMBER.getValue();
+    unsigned port = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), port);
+    if (!text.empty() && ec == std::errc{} && end == text.data() + text.size() && port > 0 && port <= 65535) {
+        return;
+    }
+    PORT_NUMBER.setValue(PORT_NUMBER.defaultValue);
+    gf_log(fmt::format("{}=\"{}\" is not a port number: the default {} is taken", PORT_NUMBER.name, text,
+                       PORT_NUMBER.defaultValue));
 }
 
 }  // namespace
@@ -149,10 +165,15 @@ bool gf_keepUnreadableFileAside(const std::filesystem::path& path, const std::st
     return true;
 }
 
-void lf_readParameterFile(const std::vector<Parameter<bool>*>& group1, const std::vector<CheckBoxParameter*>& group2,
-                          const std::vector<Parameter<int>*>& group3, const std::vector<TextBoxParameter<int>*>& group4,
-                          const std::vector<Parameter<std::string>*>& group5,
-                          const std::vector<TextBoxParameter<std::string>*>& group6)
+namespace {
+
+// Reads (or makes) the file under its mutex; the controls are not touched here.
+void lf_readParameterFileLocked(const std::vector<Parameter<bool>*>& group1,
+                                const std::vector<CheckBoxParameter*>& group2,
+                                const std::vector<Parameter<int>*>& group3,
+                                const std::vector<TextBoxParameter<int>*>& group4,
+                                const std::vector<Parameter<std::string>*>& group5,
+                                const std::vector<TextBoxParameter<std::string>*>& group6)
 {
     std::lock_guard fileLock(gf_parametersFileMutex());
     gf_log(gf_bannerLine(70, 0, true, false, "parameters"));
@@ -162,11 +183,12 @@ void lf_readParameterFile(const std::vector<Parameter<bool>*>& group1, const std
     bool mayWrite = true;
     if (!result) {
         std::error_code ec;
-        if (std::filesystem::exists(path, ec)) {
+        const bool exists = std::filesystem::exists(path, ec);
+        if (exists) {
             // Never replace the user's file unseen: keep it for repair.
             mayWrite = gf_keepUnreadableFileAside(path, result.description());
         }
-        gf_log(path.string() + " not found, default values taken:");
+        gf_log(path.string() + (exists ? " could not be read" : " not found") + ", default values taken:");
         doc.reset();
         const pugi::xml_node root = doc.append_child("parameters");
         if (root) {
@@ -175,14 +197,12 @@ void lf_readParameterFile(const std::vector<Parameter<bool>*>& group1, const std
             }
             for (auto* p : group2) {
                 p->appendDefault(root);
-                p->showValue();
             }
             for (auto* p : group3) {
                 p->appendDefault(root);
             }
             for (auto* p : group4) {
                 p->appendDefault(root);
-                lf_showInt(*p);
             }
             for (auto* p : group5) {
                 if (!lf_isFolderParameter(p->name)) {
@@ -191,7 +211,6 @@ void lf_readParameterFile(const std::vector<Parameter<bool>*>& group1, const std
             }
             for (auto* p : group6) {
                 p->appendDefault(root);
-                lf_showString(*p);
             }
             if (mayWrite) {
                 gf_saveXml(doc, path);
@@ -210,14 +229,12 @@ void lf_readParameterFile(const std::vector<Parameter<bool>*>& group1, const std
         }
         for (auto* p : group2) {
             appendIfMissing(p->read(doc), *p);
-            p->showValue();
         }
         for (auto* p : group3) {
             appendIfMissing(p->read(doc, true), *p);
         }
         for (auto* p : group4) {
             appendIfMissing(p->read(doc, true), *p);
-            lf_showInt(*p);
         }
         for (auto* p : group5) {
             if (lf_isFolderParameter(p->name)) {
@@ -235,11 +252,32 @@ void lf_readParameterFile(const std::vector<Parameter<bool>*>& group1, const std
         }
         for (auto* p : group6) {
             appendIfMissing(p->read(doc), *p);
-            lf_showString(*p);
         }
         gf_saveXml(doc, path);
     }
     gf_log(gf_bannerLine(70, 10, false, true, ""));
+}
+
+}  // namespace
+
+void lf_readParameterFile(const std::vector<Parameter<bool>*>& group1, const std::vector<CheckBoxParameter*>& group2,
+                          const std::vector<Parameter<int>*>& group3, const std::vector<TextBoxParameter<int>*>& group4,
+                          const std::vector<Parameter<std::string>*>& group5,
+                          const std::vector<TextBoxParameter<std::string>*>& group6)
+{
+    lf_readParameterFileLocked(group1, group2, group3, group4, group5, group6);
+    // The values go to their controls only once the file's mutex is free: the
+    // window's thread takes the window lock first and the file's mutex second
+    // when it saves an option.
+    for (auto* p : group2) {
+        p->showValue();
+    }
+    for (auto* p : group4) {
+        lf_showInt(*p);
+    }
+    for (auto* p : group6) {
+        lf_showString(*p);
+    }
 }
 
 void gf_loadParameters()
@@ -286,6 +324,7 @@ void gf_loadParameters()
     std::vector<TextBoxParameter<std::string>*> group6{&BLOCK_CALLSIGN};
 
     lf_readParameterFile(group1, group2, group3, group4, group5, group6);
+    lf_checkPortNumber();
 
     if (auto* step = s_afterLoadStep.load()) {
         step();

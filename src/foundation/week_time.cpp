@@ -12,6 +12,11 @@
 namespace {
 
 std::atomic<std::int64_t (*)()> s_feedClock{nullptr};
+std::atomic<std::int64_t (*)()> s_systemClock{nullptr};
+// Set once a feed stamp far from the system clock was refused, so the log says it once.
+std::atomic<bool> s_implausibleStampLogged{false};
+// A feed stamp steers the week clock only when it is this close to the system clock.
+constexpr std::int64_t kPlausibleFeedDrift = 86400;
 
 int lf_twoDigits(const std::string& text, std::size_t pos)
 {
@@ -45,20 +50,35 @@ std::string gf_asctimeUtc(std::int64_t secondsSince1970)
 
 std::int64_t gf_systemSeconds()
 {
+    if (auto* clock = s_systemClock.load()) {
+        return clock();
+    }
     using namespace std::chrono;
     return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
 }
+
+void gf_setSystemClock(std::int64_t (*clock)()) { s_systemClock = clock; }
 
 void gf_setWeekTimeFeedClock(std::int64_t (*feedClock)()) { s_feedClock = feedClock; }
 
 std::int64_t gf_weekTimeClock()
 {
+    const std::int64_t system = gf_systemSeconds();
     if (auto* feed = s_feedClock.load()) {
         if (const std::int64_t stamp = feed(); stamp != 0) {
-            return stamp;
+            // A stamp in milliseconds, or from another day, would file stand use
+            // under the wrong slots (or leave the calendar): the system clock serves.
+            if (stamp >= system - kPlausibleFeedDrift && stamp <= system + kPlausibleFeedDrift) {
+                return stamp;
+            }
+            if (!s_implausibleStampLogged.exchange(true)) {
+                gf_log(fmt::format("Week time: the feed's time stamp {} is more than a day from the system clock;"
+                                   " the system clock is used",
+                                   stamp));
+            }
         }
     }
-    return gf_systemSeconds();
+    return system;
 }
 
 std::string gf_utcNowHms()

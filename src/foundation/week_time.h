@@ -30,8 +30,12 @@ std::string gf_asctimeUtc(std::int64_t secondsSince1970);
 
 // The system clock now, in whole seconds since 1970.
 std::int64_t gf_systemSeconds();
+// Replaces the system clock (nullptr: the real one again); for tests that run
+// at a fixed date.
+void gf_setSystemClock(std::int64_t (*clock)());
 // The week-time clock: the professional feed's latest time stamp when there is
-// one, otherwise the system clock.
+// one within a day of the system clock, otherwise the system clock (a stamp
+// further off is logged the first time it is refused).
 std::int64_t gf_weekTimeClock();
 // The feed's clock for the week time: returns the latest traffic time stamp in
 // whole seconds while a professional feed is connected, else 0. Set by the

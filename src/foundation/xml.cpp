@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 #include <fmt/format.h>
 
@@ -10,6 +11,7 @@
 #include "foundation/parameter_file.h"
 #include "foundation/version.h"
 #include "foundation/week_time.h"
+#include "platform/durable_file.h"
 
 std::string gf_attributeText(const pugi::xml_node& node, const std::string& name)
 {
@@ -88,27 +90,9 @@ bool gf_writeXmlAtomically(const pugi::xml_document& doc, const std::filesystem:
 {
     std::filesystem::path temp = path;
     temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            return false;
-        }
-        doc.save(out);
-        out.flush();
-        if (!out) {
-            out.close();
-            std::error_code ec;
-            std::filesystem::remove(temp, ec);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        return false;
-    }
-    return true;
+    std::ostringstream out;
+    doc.save(out);
+    return out && gf_replaceFileDurably(path, temp, out.str());
 }
 
 bool gf_saveXml(const pugi::xml_document& doc, const std::filesystem::path& path)

@@ -28,8 +28,10 @@ bool lf_readMetaInfo(const pugi::xml_document& doc, Parameter<std::string>& key)
 // otherwise logs "meta data incorrect?".
 bool gf_checkMeta(const pugi::xml_document& doc);
 
-// Writes the document to the file through a temporary file in the same folder
-// and a rename; false when it cannot be written (the old file then stays).
+// Writes the document to the file through a temporary file in the same folder,
+// forced to the disk before the rename and with the folder forced after it;
+// false when it cannot be written (the old file then stays). Every user file
+// is written through here.
 bool gf_writeXmlAtomically(const pugi::xml_document& doc, const std::filesystem::path& path);
 
 // Saves the document (tab indentation, UTF-8) through a temporary file and a

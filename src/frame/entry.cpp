@@ -7,6 +7,7 @@
 #include "frame/exit.h"
 #include "frame/program_state.h"
 #include "frame/start_up.h"
+#include "platform/close_signals.h"
 #include "platform/single_instance.h"
 #include "platform/window_shell.h"
 #include "ui/main_window.h"
@@ -16,6 +17,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <iostream>
 
@@ -59,7 +61,8 @@ void lf_finalSteps() {
                          .count();
     gf_log(gf_asctimeUtc(now));
     gf_closeLog();
-    shell::gf_shell().quit(0);
+    // A system error ends the program with a code that says so.
+    shell::gf_shell().quit(g_exitReason.load() == EXIT_SYSTEM_ERROR ? 1 : 0);
 }
 
 void lf_onAppMessage(unsigned message) {
@@ -72,6 +75,16 @@ void lf_onAppMessage(unsigned message) {
 void lf_onClose() {
     gf_showMessage(fmt::format("Close window button clicked, closing {} ...", kProductName), false);
     gf_requestExit(EXIT_USER_CLOSED_SIM, 0);
+}
+
+// A close signal that came before the window could take it is kept until the
+// window runs: 0 no window yet, 1 the window takes closes, 2 a close is waiting.
+std::atomic<int> s_signalCloseState{0};
+
+void lf_onCloseSignal() {
+    int state = 0;
+    if (s_signalCloseState.compare_exchange_strong(state, 2) || state == 2) return;
+    lf_onClose();
 }
 
 shell::WindowHandlers lf_windowProcedure() {
@@ -123,6 +136,7 @@ int lf_windowMain() {
         return 1;
     }
     if (g_mainWindow.hwnd) ui.postAppMessage(shell::WM_APP_START);
+    if (s_signalCloseState.exchange(1) == 2) lf_onClose();
     const int code = ui.runMessageLoop();
     // The exit thread posted the last message and is about to end: let it.
     for (int i = 0; i < 200 && g_exitThreadsRunning > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -130,7 +144,22 @@ int lf_windowMain() {
 }
 
 int gf_processEntry() {
-    if (!gf_acquireSingleInstance("Local\\$Vantrell_P3D$")) return -1;
+    // Ctrl-C and SIGTERM close the program as its close button does (before any
+    // thread is started, so that every thread leaves them to the one waiter).
+    gf_onCloseSignals(lf_onCloseSignal);
+    const std::string lockName = "Local\\$Vantrell_P3D$";
+    switch (gf_acquireSingleInstance(lockName)) {
+        case InstanceLock::taken:
+            break;
+        case InstanceLock::heldElsewhere:
+            std::cerr << kProductName << " is already running\n";
+            return -1;
+        case InstanceLock::notUsable:
+            // Someone else's file must not keep this user from starting.
+            std::cerr << "The lock file " << gf_singleInstanceLockFile(lockName).string()
+                      << " belongs to another user and is not used\n";
+            break;
+    }
     try {
         lf_openLog();
     } catch (const std::exception& e) {

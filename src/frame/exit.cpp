@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include <mutex>
 #include <thread>
 
 std::atomic<bool> g_startUpActive{false};
@@ -23,6 +24,9 @@ constexpr const char* kProductName = "Vantrell_P3D";
 // into that final exit once the aircraft are gone.
 std::atomic<bool> g_restartInProgress{false};
 std::atomic<int> g_exitDuringRestart{-1};
+// Guards the changes of the three values above and of g_exiting together, so
+// that a request never falls between two of them.
+std::mutex s_exitStateMutex;
 
 // Runs one step of the exit; an exception is reported and the exit goes on, so
 // that the program always ends or restarts.
@@ -95,7 +99,7 @@ void lf_exitSequence(int delaySeconds) {
     const int reason = g_exitReason.load();
     const bool restart = gf_isRestartReason(reason);
     if (restart) {
-        g_exitDuringRestart = -1;
+        std::lock_guard lock(s_exitStateMutex);
         g_restartInProgress = true;
     }
 
@@ -138,29 +142,39 @@ void lf_exitSequence(int delaySeconds) {
     if (restart) {
         lf_exitStep([&] { lf_resetForRestart(reason); });
         lf_exitStep([&] { lf_restartCountdown(delaySeconds); });
-        const int finalReason = g_exitDuringRestart.exchange(-1);
-        if (finalReason < 0) {
-            // The new start-up counts as running from now on, so that an exit
-            // requested right after the post waits for it.
-            const bool window = sv.mainWindowExists();
-            g_startUpActive = window;
-            g_exiting = false;
+        const bool window = sv.mainWindowExists();
+        int finalReason = -1;
+        {
+            // The restart ends in one step: a request either came before it
+            // (and turns the restart into that exit) or finds no exit pending.
+            std::lock_guard lock(s_exitStateMutex);
+            finalReason = g_exitDuringRestart.exchange(-1);
             g_restartInProgress = false;
-            // A request kept between the look above and the line before is filed now.
-            const int late = g_exitDuringRestart.exchange(-1);
+            if (finalReason < 0) {
+                // The new start-up counts as running from now on, so that an
+                // exit requested right after this waits for it.
+                g_startUpActive = window;
+                g_exiting = false;
+            }
+        }
+        if (finalReason < 0) {
             if (window) sv.postStart();
-            if (late >= 0) gf_requestExit(late, 0);
             return;
         }
-        g_restartInProgress = false;
         lf_turnIntoFinalExit(finalReason);
     } else {
         lf_exitStep([&] { sv.emptyGhostCallsigns(); });
     }
 
+    // The simulator link's thread has been asked to stop: it ends before the
+    // program does, so that nothing of it runs while the process winds down.
+    lf_exitStep([&] { sv.joinSimClient(); });
     lf_waitForWorkers();
-    g_exitEnded = true;
-    g_exiting = false;
+    {
+        std::lock_guard lock(s_exitStateMutex);
+        g_exitEnded = true;
+        g_exiting = false;
+    }
     if (sv.mainWindowExists()) sv.postExit();
 }
 
@@ -182,6 +196,7 @@ bool gf_waitForStartUpEnd(std::chrono::milliseconds limit) {
 }
 
 int gf_requestExit(int reason, int delaySeconds) {
+    std::lock_guard lock(s_exitStateMutex);
     if (g_exitEnded) return 1;
     if (g_exiting.exchange(true)) {
         // A restart is counting down: a request to end the program is kept and
@@ -191,6 +206,10 @@ int gf_requestExit(int reason, int delaySeconds) {
             g_exitDuringRestart.compare_exchange_strong(none, reason);
         }
         return 1;
+    }
+    if (gf_isRestartReason(reason)) {
+        g_exitDuringRestart = -1;
+        g_restartInProgress = true;
     }
     g_exitReason = reason;
     ++g_exitThreadsRunning;
@@ -207,9 +226,12 @@ void FinalExit(int delaySeconds) {
     } catch (...) {
         // Only the waits can get here; the program must still end.
         gf_reportException("FinalExit");
-        g_restartInProgress = false;
-        g_exitEnded = true;
-        g_exiting = false;
+        {
+            std::lock_guard lock(s_exitStateMutex);
+            g_restartInProgress = false;
+            g_exitEnded = true;
+            g_exiting = false;
+        }
         try {
             if (gf_frameServices().mainWindowExists()) gf_frameServices().postExit();
         } catch (...) {

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace sock {
 
@@ -30,6 +31,14 @@ inline constexpr std::uint32_t kAnyAddress = 0u;          // every local interfa
 
 // True for an address of 127.0.0.0/8.
 bool isLoopback(std::uint32_t ip);
+// The IPv4 network of one of this computer's interfaces.
+struct Subnet {
+    std::uint32_t ip = 0;
+    std::uint32_t mask = 0;
+    bool contains(std::uint32_t other) const { return (other & mask) == (ip & mask); }
+};
+// The networks of this computer's IPv4 interfaces (empty when they cannot be read).
+std::vector<Subnet> localSubnets();
 // "a.b.c.d"
 std::string addressText(std::uint32_t ip);
 

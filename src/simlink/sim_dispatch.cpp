@@ -199,9 +199,8 @@ void lf_onSimObjectDataByType(const SIMCONNECT_RECV_SIMOBJECT_DATA& d, DWORD siz
     const std::string atcId = lf_text(a.atcId, sizeof a.atcId);
 
     if (lf_takeFirst(g_addedObjectIds, [&](std::uint32_t added) { return added == id; })) {
-        if (atcId.empty()) return;
         SentCreate sent;
-        if (lf_takeFirst(g_sentCreates, [&](const SentCreate& s) { return s.callsign == atcId; }, &sent)) {
+        if (!atcId.empty() && lf_takeFirst(g_sentCreates, [&](const SentCreate& s) { return s.callsign == atcId; }, &sent)) {
             gf_freezeAndRelease(id);
             if (sent.hexid <= 10000)
                 lf_queueEvent(id, sent.hexid, kSimEventStaticCreated, 0, 0);

@@ -128,15 +128,22 @@ void lf_onUserTitle(const std::string& text)
 
 void lf_onUserModel(const std::string& model)
 {
-    if (model.empty())
-        throw vtl::UserErrorException(71, "atc_model= in [General] section of your aircraft.cfg is empty or missing");
+    // An empty or odd user model only costs the user's wing span: the error is
+    // shown, the largest half span serves, and the link goes on dispatching.
+    const auto fallBack = [](const vtl::UserErrorException& e) {
+        gf_showError(e.what());
+        lf_showWingSpanKnown(false);
+        lf_userHalfSpan = gf_maxHalfWingspanNm();
+    };
+    if (model.empty()) {
+        fallBack(vtl::UserErrorException(71, "atc_model= in [General] section of your aircraft.cfg is empty or missing"));
+        return;
+    }
     try {
         gf_logIndented(fmt::format("model raw: {} ", model));
         lf_modelSpan(model, "SimConnect: User aircraft model: " + model);
-    } catch (const vtl::UserErrorException&) {
-        throw;
     } catch (const std::exception&) {
-        throw vtl::UserErrorException(73, "It looks like you have not selected an aircraft as user vehicle");
+        fallBack(vtl::UserErrorException(73, "It looks like you have not selected an aircraft as user vehicle"));
     }
 }
 

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "foundation/geometry.h"
@@ -377,6 +378,29 @@ struct LiveAircraft : ParkedAircraft {
 // Owned by the main-loop thread; no lock.
 extern std::vector<LiveAircraft> g_liveAircraft;
 extern std::vector<ParkedAircraft> g_parkedAircraft;
+
+// Calls `visit` for each record of `records` in order. `visit` may erase
+// records from the vector (its own or any other): every record present at the
+// start is visited once unless it was erased before its turn, and the sweep
+// never reads a record that is gone. A record is known by its id and callsign.
+template <typename Record, typename Visit>
+void gf_sweepRecords(std::vector<Record>& records, Visit&& visit) {
+    std::vector<std::pair<uint32_t, std::string>> keys;
+    keys.reserve(records.size());
+    for (const Record& r : records) keys.emplace_back(r.hexid, r.callsign);
+    std::size_t next = 0;  // where the next record is looked for first
+    for (const auto& [hexid, callsign] : keys) {
+        const auto same = [&](std::size_t i) { return records[i].hexid == hexid && records[i].callsign == callsign; };
+        std::size_t i = next < records.size() && same(next) ? next : records.size();
+        for (std::size_t j = 0; i == records.size() && j < records.size(); ++j)
+            if (same(j)) i = j;
+        if (i == records.size()) continue;  // erased meanwhile
+        visit(records[i]);
+        // Most often the next record follows; when the visited one was erased
+        // it has moved into its place.
+        next = i < records.size() && same(i) ? i + 1 : i;
+    }
+}
 
 // Object ids waiting for removal (main-loop thread only).
 extern std::deque<uint32_t> g_removalQueue;

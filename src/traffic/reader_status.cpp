@@ -5,7 +5,8 @@
 std::atomic<int> g_trafficReaderState{kReaderStopped};
 std::atomic<int> g_weatherReaderState{kReaderStopped};
 std::atomic<bool> g_rtConnectedShown{false};
-std::atomic<int> g_qnhShown{1013};
+// Nothing until the first weather datagram, at the first start as after a restart.
+std::atomic<int> g_qnhShown{0};
 
 namespace {
 std::mutex s_statusMutex;

@@ -34,8 +34,11 @@ void lf_runReader(UdpReader& reader, bool traffic, uint16_t port) {
         if (traffic) {
             g_trafficReaderState.store(kReaderReceiving);
             gf_invalidateStatusBand();
-            g_weatherReaderState.store(kReaderReceiving);
-            gf_invalidateStatusBand();
+            // A weather reader that failed before stays shown as failed.
+            if (!g_readerError.load()) {
+                g_weatherReaderState.store(kReaderReceiving);
+                gf_invalidateStatusBand();
+            }
         } else {
             g_weatherReaderState.store(kReaderReceiving);
             gf_invalidateStatusBand();
@@ -53,6 +56,8 @@ void lf_runReader(UdpReader& reader, bool traffic, uint16_t port) {
 
 // Refreshes one reader's indicator; true when its state changed to stalled or back.
 void lf_refreshOne(UdpReader& reader, std::atomic<int>& state, bool& flowing) {
+    // A reader that has stopped (or failed) stays shown as stopped.
+    if (state.load() == kReaderStopped) return;
     const int32_t c = reader.datagramCount.load();
     const bool unchanged = c == reader.previousCount;
     reader.previousCount = c;
@@ -126,4 +131,6 @@ void gf_readerStopped(bool traffic, const std::string& what) {
     gf_showMessage(fmt::format("The {} has stopped with an error: {}", traffic ? "TrafficReader " : "WeatherReader", what),
                    true);
     g_readerError.store(true);
+    (traffic ? g_trafficReaderState : g_weatherReaderState).store(kReaderStopped);
+    gf_invalidateStatusBand();
 }

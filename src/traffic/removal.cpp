@@ -31,12 +31,13 @@ void ParkedAircraft::removeAircraft() {
 }
 
 void gf_removeProgramAircraft() {
-    for (LiveAircraft& aircraft : g_liveAircraft) {
+    // A removal may take records out of the vector while it is swept.
+    gf_sweepRecords(g_liveAircraft, [](LiveAircraft& aircraft) {
         if (aircraft.simStatus == inSim)
             aircraft.removeAircraft();
         else if (aircraft.simStatus == createRequested && !pending::dropLiveCreationRequest(aircraft.callsign))
             aircraft.removeWhenCreated = true;
-    }
+    });
 }
 
 void gf_removeBlockedCallsign(const std::string& callsign) {

@@ -1,6 +1,7 @@
 #include "traffic/rt_server.h"
 
 #include <charconv>
+#include <utility>
 #include <cmath>
 #include <mutex>
 
@@ -66,6 +67,15 @@ std::string lf_shortest(double value) {
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
     return ec == std::errc() ? std::string(buffer, end) : std::string("0");
 }
+
+bool lf_wholeJsonObject(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t\r");
+    return first != std::string::npos && text[first] == '{' && nlohmann::json::accept(text);
+}
+
+// Asks the peer just connected for its version and edition; false when it
+// gave no proper answer.
+bool lf_askVersion() { return sendDataPacket("Qs999=version\r\n") && lf_parseRealTrafficVersion(receive()); }
 
 }  // namespace
 
@@ -137,12 +147,16 @@ std::string receive() {
     const auto deadline = std::chrono::steady_clock::now() + gf_rtReplyTimeout();
     char buffer[kReceiveSize + 1];
     for (;;) {
-        const std::size_t end = s_pending.find("\r\n");
+        // A line ends in CR LF or LF alone; a reply that is one whole JSON
+        // object needs no line end at all.
+        const std::size_t end = s_pending.find('\n');
         if (end != std::string::npos) {
             std::string line = s_pending.substr(0, end);
-            s_pending.erase(0, end + 2);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            s_pending.erase(0, end + 1);
             return line;
         }
+        if (lf_wholeJsonObject(s_pending)) return std::exchange(s_pending, std::string());
         if (s_pending.size() > kReceiveSize) {
             gf_log(fmt::format("receive: a reply of more than {} bytes was refused", kReceiveSize));
             s_pending.clear();
@@ -191,7 +205,10 @@ bool lf_parseRealTrafficVersion(const std::string& reply) {
         auto v = doc.find("version");
         if (v != doc.end() && !v->is_null()) version = v->get<std::string>();
         auto level = doc.find("level");
-        if (level != doc.end() && !level->is_null()) professional = level->get<int>() == 2;
+        if (level != doc.end() && !level->is_null()) {
+            if (!level->is_number()) throw std::runtime_error("the level is not a number");
+            professional = level->get<double>() == 2;
+        }
     } catch (const std::exception& e) {
         gf_log(fmt::format("RealTraffic version reply not understood: {}", e.what()));
         g_rtProfessional = false;
@@ -209,7 +226,7 @@ void gf_connectRealTraffic() {
     gf_resetReaderState();
     // A peer that does not answer the version request properly is not RealTraffic.
     while (!g_exiting && waitForClient()) {
-        if (sendDataPacket("Qs999=version\r\n") && lf_parseRealTrafficVersion(receive())) {
+        if (lf_askVersion()) {
             g_rtConnectedShown = true;
             gf_invalidateStatusBand();
             g_startingUp = false;
@@ -253,7 +270,14 @@ void gf_sendUserPosition() {
     sock::setBlocking(listener, false);
     const bool back = waitForClient();
     sock::setBlocking(listener, true);
-    if (back) {
+    if (!back) return;
+    // The feed that came back may be another edition: it is asked again.
+    if (!lf_askVersion()) {
+        g_rtClientConnected = false;
+        lf_closeClient();
+        return;
+    }
+    {
         g_rtConnectedShown = true;
         gf_invalidateStatusBand();
         gf_showMessage(fmt::format("{} RealTraffic re-connected", gf_utcNowHms()), true);

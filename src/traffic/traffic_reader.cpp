@@ -40,6 +40,15 @@ double lf_numberOr(std::string_view field, int code, std::string_view prefix) {
     return *v;
 }
 
+// The message type of an ADS-B line, bare ("adsb_icao") or after a one-letter
+// provider and an underscore ("F_adsb_icao").
+bool lf_isAdsbIcao(std::string_view type) {
+    constexpr std::string_view kAdsb = "adsb_icao";
+    if (type == kAdsb) return true;
+    return type.size() == kAdsb.size() + 2 && type[1] == '_' && type.substr(2) == kAdsb &&
+           ((type[0] >= 'A' && type[0] <= 'Z') || (type[0] >= 'a' && type[0] <= 'z'));
+}
+
 std::string lf_text(std::string_view field) { return std::string(field); }
 
 std::string_view lf_nullIsEmpty(std::string_view field) { return field == "null" ? std::string_view() : field; }
@@ -109,6 +118,18 @@ std::optional<double> TrafficReader::parkElevationNow() const {
     return parkElevation;
 }
 
+// Under g_trafficQueueMutex.
+void TrafficReader::lf_noteHeard(std::string_view callsign) {
+    if (heardCallsigns.size() < kMaxHeardCallsigns) {
+        heardCallsigns.emplace(callsign);
+        heardFullLogged = false;
+        return;
+    }
+    if (heardCallsigns.count(std::string(callsign)) || heardFullLogged) return;
+    heardFullLogged = true;
+    gf_log(fmt::format("Heard callsigns: {} kept, no more are taken", kMaxHeardCallsigns));
+}
+
 void TrafficReader::processDatagram() {
     if (text.find(" VEH") != std::string_view::npos) return;
     fields.clear();
@@ -157,7 +178,7 @@ void TrafficReader::processLine() {
     if (!queue && heardCallsign.empty()) return;
     try {
         std::lock_guard<std::mutex> lock(g_trafficQueueMutex);
-        if (!heardCallsign.empty()) heardCallsigns.emplace(heardCallsign);
+        if (!heardCallsign.empty()) lf_noteHeard(heardCallsign);
         if (!queue || !g_acceptTraffic) return;
         record.waypoint.dueTick = g_tickCounter.load() + 3000;
         g_trafficQueue.push_back(std::move(record));
@@ -208,7 +229,7 @@ bool TrafficReader::lf_parseLine(TrafficRecord& record) {
     if (lf_excludedEmitter(f[kEmitterCategory]) || type.empty() || type.size() > 4 || lf_excludedType(type)) return false;
 
     // 9. True heading from ADS-B.
-    if (f[kMessageType] == "adsb_icao") {
+    if (lf_isAdsbIcao(f[kMessageType])) {
         double heading = lf_numberOr(f[kTrueHeading], 745, "true heading:");
         if (heading > 360) throw FieldError{746, fmt::format("true heading:{:.2F}", heading)};
         if (heading == 0) wp.trueHeading = 2 * kPi;

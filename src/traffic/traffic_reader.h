@@ -20,6 +20,9 @@ class TrafficReader : public UdpReader {
 public:
     // Fields a traffic line must carry (0 to 28).
     static constexpr std::size_t kFieldCount = rtfeed::kFieldCount;
+    // Heard callsigns kept at most: far more than one airport's traffic over
+    // a renewal period, so a damaged or hostile feed cannot grow the set.
+    static constexpr std::size_t kMaxHeardCallsigns = 20000;
 
     TrafficReader();
 
@@ -59,6 +62,9 @@ private:
     void lf_refreshFilters();
     // Fills `record` from the fields; true when it is to be queued.
     bool lf_parseLine(TrafficRecord& record);
+    void lf_noteHeard(std::string_view callsign);  // under g_trafficQueueMutex
+
+    bool heardFullLogged = false;             // under g_trafficQueueMutex
 
     mutable std::mutex filterMutex;           // guards the two values below
     LatLon referencePosition{};

@@ -1,5 +1,6 @@
 #include "traffic/udp_reader.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -10,12 +11,16 @@
 #include "foundation/log.h"
 #include "foundation/run_state.h"
 #include "traffic/socket_errors.h"
+#include "ui/messages.h"
 
-bool gf_udpSenderAllowed(uint32_t ip, bool onThisPc) {
+bool gf_udpSenderAllowed(uint32_t ip, bool onThisPc, const std::vector<sock::Subnet>& ownSubnets) {
     if (sock::isLoopback(ip)) return true;
     if (onThisPc) return false;
     const uint32_t a = ip >> 24, b = (ip >> 16) & 0xFF;
-    return a == 10 || (a == 172 && b >= 16 && b <= 31) || (a == 192 && b == 168) || (a == 169 && b == 254);
+    if (a == 10 || (a == 172 && b >= 16 && b <= 31) || (a == 192 && b == 168) || (a == 169 && b == 254) ||
+        (a == 100 && b >= 64 && b <= 127))
+        return true;
+    return std::any_of(ownSubnets.begin(), ownSubnets.end(), [&](const sock::Subnet& net) { return net.contains(ip); });
 }
 
 UdpReader::UdpReader(std::string displayName) : name(std::move(displayName)) {}
@@ -35,6 +40,7 @@ void UdpReader::openSocket() {
     }
     sock::closeSocket(socket);
     socket = sock::openUdp();
+    stopWoken.store(false);
     if (socket == sock::kInvalid)
         throw vtl::SysErrorException(
             31, fmt::format("failed to create the socket with error: {}", gf_winsockErrorText(sock::lastError())));
@@ -62,6 +68,9 @@ bool UdpReader::socketOpen() const {
 void UdpReader::requestStop() {
     stopRequested.store(true);
     std::lock_guard<std::mutex> lock(socketMutex);
+    // The socket is shut down for good: the loop must end even when the stop
+    // flag is cleared again (a reset) before the loop has seen it.
+    if (socket != sock::kInvalid) stopWoken.store(true);
     sock::wake(socket);
 }
 
@@ -75,13 +84,14 @@ void UdpReader::closeSocket() {
     }
 }
 
-void UdpReader::logBadInputOnce(const std::string& kind, const std::string& line) {
+bool UdpReader::logBadInputOnce(const std::string& kind, const std::string& line) {
     badInputCount.fetch_add(1);
     {
         std::lock_guard<std::mutex> lock(badKindsMutex);
-        if (!badKindsLogged.insert(kind).second) return;
+        if (!badKindsLogged.insert(kind).second) return false;
     }
     gf_log(line);
+    return true;
 }
 
 void UdpReader::forgetBadInputKinds() {
@@ -98,12 +108,14 @@ void UdpReader::receiveLoop() {
     }
     int failures = 0;
     bool firstSenderLogged = false;
-    while (!stopRequested.load()) {
+    const std::vector<sock::Subnet> ownSubnets = onThisPc ? std::vector<sock::Subnet>() : sock::localSubnets();
+    const auto stopping = [this] { return stopRequested.load() || stopWoken.load(); };
+    while (!stopping()) {
         sock::Address sender{};
         long n = sock::receiveFrom(handle, buffer.data(), buffer.size(), &sender);
         if (n == 0) continue;  // an empty datagram, or the wake of a stop
         if (n < 0) {
-            if (stopRequested.load()) break;
+            if (stopping()) break;
             // A failing socket must not spin: log once, then back off a little.
             if (++failures == 1)
                 gf_log(fmt::format("{}: receive failed: {}", name, gf_winsockErrorText(sock::lastError())));
@@ -111,8 +123,10 @@ void UdpReader::receiveLoop() {
             continue;
         }
         failures = 0;
-        if (!gf_udpSenderAllowed(sender.ip, onThisPc)) {
-            logBadInputOnce("sender", fmt::format("{}: datagram from {} refused", name, sock::addressText(sender.ip)));
+        if (!gf_udpSenderAllowed(sender.ip, onThisPc, ownSubnets)) {
+            // Said once, on the message line too: all traffic may be lost this way.
+            const std::string line = fmt::format("{}: datagram from {} refused", name, sock::addressText(sender.ip));
+            if (logBadInputOnce("sender", line)) gf_showMessage(line, false);
             continue;
         }
         if (!onThisPc && !firstSenderLogged) {

@@ -10,12 +10,16 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/sockets.h"
 
 // RealTraffic runs on this computer (loopback) or on another computer of the
-// local network (private addresses); datagrams from anywhere else are refused.
-bool gf_udpSenderAllowed(uint32_t ip, bool onThisPc);
+// local network: a private (10/8, 172.16/12, 192.168/16), link-local
+// (169.254/16) or shared (100.64/10, VPN and carrier-grade NAT) address, or one
+// of the networks of this computer's own interfaces (`ownSubnets`). Datagrams
+// from anywhere else are refused.
+bool gf_udpSenderAllowed(uint32_t ip, bool onThisPc, const std::vector<sock::Subnet>& ownSubnets = {});
 
 class UdpReader {
 public:
@@ -51,7 +55,8 @@ public:
 
     // Logs the text the first time a kind of bad input is seen in this run;
     // later ones are only counted.
-    void logBadInputOnce(const std::string& kind, const std::string& text);
+    // True when it was logged.
+    bool logBadInputOnce(const std::string& kind, const std::string& text);
     void forgetBadInputKinds();
 
     const std::string& displayName() const { return name; }
@@ -68,6 +73,8 @@ private:
     std::string name;
     mutable std::mutex socketMutex;          // guards socket against close/wake races
     sock::Handle socket = sock::kInvalid;
+    // requestStop has shut the current socket down; cleared only by openSocket.
+    std::atomic<bool> stopWoken{false};
     sock::Address address{};
     bool libraryStarted = false;
     std::mutex badKindsMutex;

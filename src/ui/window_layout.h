@@ -12,8 +12,10 @@ inline constexpr shell::Rect kStatusBand{0, 28, 880, 112};
 inline constexpr shell::Rect kOptionsBand{0, 112, 880, 392};
 inline constexpr shell::Rect kParkingBand{0, 392, 880, 448};
 inline constexpr shell::Rect kMessageBand{0, 448, 880, 476};
-// Everything the paint covers.
-inline constexpr shell::Rect kClientArea{0, 0, 880, 476};
+// The client area below the message line (the window is higher than its bands).
+inline constexpr shell::Rect kBelowMessageBand{0, 476, 880, kWindowHeight};
+// Everything the paint covers: the whole client area.
+inline constexpr shell::Rect kClientArea{0, 0, kWindowWidth, kWindowHeight};
 
 // The two status squares.
 inline constexpr shell::Rect kSimSquare{397, 30, 425, 112};

@@ -142,8 +142,14 @@ TEST_F(StandLearningTest, SoftLearningAndItsThrottle)
     g_softLearningAllowed = true;
     // Wednesday 23 December 2026, 10:15 UTC: slot 20 of day 3.
     struct FixedClock {
-        FixedClock() { gf_setWeekTimeFeedClock([]() -> std::int64_t { return 1798020900; }); }
-        ~FixedClock() { gf_setWeekTimeFeedClock(nullptr); }
+        FixedClock() {
+            gf_setWeekTimeFeedClock([]() -> std::int64_t { return 1798020900; });
+            gf_setSystemClock([]() -> std::int64_t { return 1798020900; });  // the feed's stamp is taken
+        }
+        ~FixedClock() {
+            gf_setWeekTimeFeedClock(nullptr);
+            gf_setSystemClock(nullptr);
+        }
     } clock;
     LiveAircraft ac = lf_liveAircraft(0x400001);
     ac.reg = "D-SOFT";

@@ -81,16 +81,19 @@ TEST(LogRotation, NameWithoutDotIsLeftAlone) {
     EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
 }
 
-TEST(LogRotation, UnrotatableLogIsStillOpenedAndSaysWhy) {
+TEST(LogRotation, UnrotatableLogKeepsThePreviousRunAndSaysWhy) {
     TempDir dir;
     ScopedCurrentDir cwd(dir.path());
     writeFile("Log.txt", "old\r\n");
     fs::create_directory("Log0.txt");  // the copy over it must fail
-    lf_openLog();
-    gf_closeLog();
+    oneRun("new run");
     auto lines = readLines("Log.txt");
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_NE(lines[1].find("===> older logs not kept"), std::string::npos);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "old") << "the previous run's log is kept";
+    EXPECT_NE(lines[1].find("(utc) Vantrell_P3D version"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[2].find("===> older logs not rotated ("), std::string::npos) << lines[2];
+    EXPECT_NE(lines[2].find("this log goes on after the previous one"), std::string::npos) << lines[2];
+    EXPECT_EQ(lines[3], "new run");
 }
 
 TEST(LogOpen, UnopenableLogThrowsCode40) {
@@ -126,6 +129,22 @@ TEST(LogWriters, LineFormsHeaderAndLineEnds) {
     // Every line ends in CR LF.
     const auto text = fileText(log.folder() / "Log.txt");
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), std::count(text.begin(), text.end(), '\r'));
+}
+
+// Texts with line breaks of their own (the banners) become lines that end in
+// CR LF like all others: checked on the raw bytes of the file.
+TEST(LogWriters, EmbeddedLineBreaksEndInCrLf) {
+    LogCapture log;
+    gf_log(gf_bannerLine(70, 0, true, false, "parameters"));
+    gf_log(gf_bannerLine(70, 10, false, true, ""));
+    gf_logError("two\nlines");
+    gf_log("already\r\nright");
+    gf_closeLog();
+    const std::string text = fileText(log.folder() / "Log.txt");
+    const std::string body = text.substr(text.find("\r\n") + 2);  // after the header
+    const std::string stars = std::string(34, '*') + " parameters " + std::string(34, '*');
+    EXPECT_EQ(body, "\r\n" + stars + "\r\n" + std::string(80, '*') + "\r\n\r\n" +
+                        "===> two\r\nlines\r\nalready\r\nright\r\n");
 }
 
 TEST(LogWriters, BeforeOpeningNothingIsWritten) {

@@ -2,6 +2,8 @@
 // the values the loader shows in the edit boxes.
 #include "parameters_fixture.h"
 
+#include <functional>
+#include <future>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -77,6 +79,37 @@ TEST_F(ParametersTest, LoaderShowsValuesInTheEditBoxes)
                                               "MAX_LIVE=-1", "AIRPORT_RANGE=20", "AIRPORT_HEIGHT=18000",
                                               "CUSTOM_MAX_PARK=-1", "BLOCK_CALLSIGN=BAW1"));
     EXPECT_EQ(MAX_FIT.value, 3);
+}
+
+// The controls are filled after the file's mutex is let go: a save on the
+// window's thread takes the window lock first, then the file's mutex.
+TEST_F(ParametersTest, LoaderFillsTheControlsWithoutHoldingTheFileMutex)
+{
+    static std::vector<std::string> heldWhileShown;
+    heldWhileShown.clear();
+    const auto note = [&](const std::string& name) {
+        // Asked from another thread: this one may hold the mutex.
+        const bool free = std::async(std::launch::async, [] {
+                              if (!gf_parametersFileMutex().try_lock()) return false;
+                              gf_parametersFileMutex().unlock();
+                              return true;
+                          }).get();
+        if (!free) heldWhileShown.push_back(name);
+    };
+    static std::function<void(const std::string&)> s_note;
+    s_note = note;
+    gf_setOptionBoxWriters([](TextBoxParameter<int>& p) { s_note(p.name); },
+                           [](TextBoxParameter<std::string>& p) { s_note(p.name); });
+    for (const bool fileThere : {true, false}) {
+        SCOPED_TRACE(fileThere ? "file read" : "defaults written");
+        if (fileThere)
+            writeFile(file(), entries(entry("MAX_FIT", "3")));
+        else
+            fs::remove(file());
+        gf_loadParameters();
+    }
+    gf_setOptionBoxWriters(nullptr, nullptr);
+    EXPECT_TRUE(heldWhileShown.empty()) << ::testing::PrintToString(heldWhileShown);
 }
 
 

@@ -121,7 +121,8 @@ TEST_P(ParameterLoadCases, ValuesAndLog)
         for (Parameter<bool>* p : {&RANDOM, static_cast<Parameter<bool>*>(&LOG), static_cast<Parameter<bool>*>(&WEEK),
                                    static_cast<Parameter<bool>*>(&AEROWINX), static_cast<Parameter<bool>*>(&PARK_FAKE),
                                    static_cast<Parameter<bool>*>(&STRAIGHT_PBS_ONLY),
-                                   static_cast<Parameter<bool>*>(&GUID_CHANGES)}) {
+                                   static_cast<Parameter<bool>*>(&GUID_CHANGES),
+                                   static_cast<Parameter<bool>*>(&AUTO_RANGE)}) {
             m[p->name] = p->valueText();
         }
         for (Parameter<int>* p : {static_cast<Parameter<int>*>(&LATERAL_RANGE), static_cast<Parameter<int>*>(&MAX_LIVE),
@@ -148,9 +149,39 @@ TEST_P(ParameterLoadCases, ValuesAndLog)
 INSTANTIATE_TEST_SUITE_P(
     Files, ParameterLoadCases,
     ::testing::Values(
-        LoadCase{"RangeAboveMax", entry("LATERAL_RANGE", "150"), {{"LATERAL_RANGE", "100"}}, {"LATERAL_RANGE=100"}, {}},
+        LoadCase{"RangeAboveMax",
+                 entry("LATERAL_RANGE", "150"),
+                 {{"LATERAL_RANGE", "100"}},
+                 {"LATERAL_RANGE=150 is outside 2..100: 100 is taken", "LATERAL_RANGE=100"},
+                 {}},
         LoadCase{"RangeBelowMin", entry("LATERAL_RANGE", "-5"), {{"LATERAL_RANGE", "2"}}, {"LATERAL_RANGE=2"}, {}},
-        LoadCase{"RangeNotANumber", entry("LATERAL_RANGE", "abc"), {{"LATERAL_RANGE", "2"}}, {}, {}},
+        LoadCase{"RangeNotANumber",
+                 entry("LATERAL_RANGE", "abc"),
+                 {{"LATERAL_RANGE", "40"}},
+                 {"LATERAL_RANGE=\"abc\" is not a number: the default 40 is taken", "LATERAL_RANGE=40"},
+                 {}},
+        LoadCase{"NumbersWithTrailingText",
+                 entry("LATERAL_RANGE", "12 nm") + entry("MAX_LIVE", "1.5") + entry("MATCHING_DEPTH", "0x"),
+                 {{"LATERAL_RANGE", "40"}, {"MAX_LIVE", "-1"}, {"MATCHING_DEPTH", "4"}},
+                 {"MAX_LIVE=\"1.5\" is not a number: the default -1 is taken"},
+                 {}},
+        LoadCase{"VersionAboveMaxIsClampedAndSaid",
+                 entry("P3D_VERSION", "7"),
+                 {{"P3D_VERSION", "6"}},
+                 {"P3D_VERSION=7 is outside 5..6: 6 is taken", "P3D_VERSION=6"},
+                 {}},
+        LoadCase{"BoolNotABool",
+                 entry("AUTO_RANGE", "maybe") + entry("LOG", "tomato"),
+                 {{"AUTO_RANGE", "true"}, {"LOG", "true"}},
+                 {"AUTO_RANGE=\"maybe\" is not true or false: the default true is taken", "AUTO_RANGE=true"},
+                 {}},
+        LoadCase{"PortNotANumber",
+                 entry("PORT_NUMBER", "notaport"),
+                 {{"PORT_NUMBER", "10747"}},
+                 {"PORT_NUMBER=\"notaport\" is not a port number: the default 10747 is taken"},
+                 {}},
+        LoadCase{"PortOutOfRange", entry("PORT_NUMBER", "70000"), {{"PORT_NUMBER", "10747"}}, {}, {}},
+        LoadCase{"PortTaken", entry("PORT_NUMBER", "10748"), {{"PORT_NUMBER", "10748"}}, {}, {"not a port number"}},
         LoadCase{"RangeHex", entry("LATERAL_RANGE", " 0x10"), {{"LATERAL_RANGE", "16"}}, {}, {}},
         LoadCase{"RangeHuge", entry("LATERAL_RANGE", "99999999999999"), {{"LATERAL_RANGE", "100"}}, {}, {}},
         LoadCase{"MaxLiveAtMinimum", entry("MAX_LIVE", "-1"), {{"MAX_LIVE", "-1"}}, {"MAX_LIVE=-1"}, {}},
@@ -160,10 +191,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {"LOG=true", "WEEK=true"},
                  {}},
         LoadCase{"BoolFalseSpellings",
-                 entry("RANDOM", "no") + entry("LOG", "0") + entry("GUID_CHANGES", "false") + entry("STRAIGHT_PBS_ONLY", ""),
+                 entry("RANDOM", "no") + entry("LOG", "0") + entry("GUID_CHANGES", "FALSE") + entry("STRAIGHT_PBS_ONLY", " n "),
                  {{"RANDOM", "false"}, {"LOG", "false"}, {"GUID_CHANGES", "false"}, {"STRAIGHT_PBS_ONLY", "false"}},
                  {"RANDOM=false"},
-                 {}},
+                 {"is not true or false"}},
         LoadCase{"DuplicateKeyFirstWins",
                  entry("MATCHING_DEPTH", "2") + entry("MATCHING_DEPTH", "3"),
                  {{"MATCHING_DEPTH", "2"}},
@@ -171,8 +202,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {"MATCHING_DEPTH=3"}},
         LoadCase{"EntryWithoutValue",
                  "\t<parameter name=\"LOG\" />\n\t<parameter name=\"PORT_NUMBER\" />\n\t<parameter name=\"P3D_VERSION\" />\n",
-                 {{"LOG", "false"}, {"PORT_NUMBER", ""}, {"P3D_VERSION", "5"}},
-                 {"PORT_NUMBER="},
+                 {{"LOG", "true"}, {"PORT_NUMBER", "10747"}, {"P3D_VERSION", "5"}},
+                 {"LOG=\"\" is not true or false: the default true is taken", "PORT_NUMBER="},
                  {}},
         LoadCase{"FolderEntries",
                  entry("lfolder2", "C:\\x") + entry("lfolder3", ""),
@@ -256,7 +287,8 @@ TEST_F(ParametersTest, MalformedFileIsKeptAsideNotLost)
     EXPECT_EQ(fileText(data.path() / "parameters.xml.bad"), broken);
     EXPECT_THAT(fileEntries(file()), ElementsAreArray(kNewFile));
     EXPECT_TRUE(log.contains("kept as \"" + (data.path() / "parameters.xml.bad").string() + "\""));
-    EXPECT_TRUE(log.contains(" not found, default values taken:"));
+    EXPECT_TRUE(log.contains(file().string() + " could not be read, default values taken:"));
+    EXPECT_FALSE(log.contains(" not found"));
 
     // a second broken file does not overwrite the first one kept aside
     writeFile(file(), "<<<");

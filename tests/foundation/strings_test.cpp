@@ -12,11 +12,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <limits>
 #include <set>
+#include <semaphore>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
@@ -169,14 +173,22 @@ TEST(Folders, CountAndRemove)
     EXPECT_FALSE(fs::exists(dir.path() / "a.xml"));
     EXPECT_TRUE(gf_removeIfExists(dir.path() / "a.xml"));
 
-    // a non-empty sub-folder stops the removal with code 5; the files go
+    // The files and an empty sub-folder go.
+    TempDir flat;
+    touch(flat.path() / "b.xml");
+    fs::create_directory(flat.path() / "empty");
+    gf_removeFilesInFolder(flat.path());
+    EXPECT_TRUE(fs::is_empty(flat.path()));
+
+    // A non-empty sub-folder stops the removal with code 5 (it is the only
+    // entry left, so the order in which the folder lists them does not matter).
+    fs::remove(dir.path() / "b.xml");
     try {
         gf_removeFilesInFolder(dir.path());
         FAIL() << "no exception";
     } catch (const vtl::UserErrorException& e) {
         EXPECT_EQ(std::string(e.what()).rfind("5: ", 0), 0u) << e.what();
     }
-    EXPECT_FALSE(fs::exists(dir.path() / "b.xml"));
     EXPECT_TRUE(fs::exists(dir.path() / "sub" / "c.xml"));
 
     fs::remove(dir.path() / "sub" / "c.xml");
@@ -185,32 +197,45 @@ TEST(Folders, CountAndRemove)
     gf_removeFilesInFolder(dir.path() / "missing");  // nothing happens
 }
 
+// The tasks wait at a gate the test opens one at a time, only once two of
+// them are inside: without the throttle the starter would let all twelve in.
 TEST(Workers, ThrottleKeepsTheLimit)
 {
     g_workerLimit = 2;
     g_runningWorkers = 0;
-    std::atomic<int> maxSeen{0};
-    std::atomic<int> done{0};
+    constexpr int kTasks = 12;
+    std::atomic<int> inside{0};
+    std::atomic<int> maxInside{0};
+    std::atomic<int> finished{0};
+    std::counting_semaphore<kTasks> gate(0);
     std::vector<std::thread> tasks;
-    for (int i = 0; i < 12; ++i) {
-        gf_waitForWorkerSlot();
-        tasks.emplace_back([&] {
-            const int now = g_runningWorkers.load();
-            int prev = maxSeen.load();
-            while (now > prev && !maxSeen.compare_exchange_weak(prev, now)) {
-            }
-            std::this_thread::yield();
-            ++done;
-            gf_workerDone();
-        });
-        ++g_runningWorkers;
+    std::thread starter([&] {
+        for (int i = 0; i < kTasks; ++i) {
+            gf_waitForWorkerSlot();
+            tasks.emplace_back([&] {
+                const int now = ++inside;
+                int prev = maxInside.load();
+                while (now > prev && !maxInside.compare_exchange_weak(prev, now)) {
+                }
+                gate.acquire();
+                --inside;
+                ++finished;
+                gf_workerDone();
+            });
+            ++g_runningWorkers;
+        }
+    });
+    for (int k = 0; k < kTasks; ++k) {
+        ASSERT_TRUE(waitFor([&] { return inside.load() >= std::min(2, kTasks - k); })) << k;
+        gate.release();
+        ASSERT_TRUE(waitFor([&] { return finished.load() == k + 1; })) << k;
     }
-    EXPECT_TRUE(waitFor([&] { return done.load() == 12; }));
+    starter.join();
     for (auto& t : tasks) {
         t.join();
     }
     EXPECT_EQ(g_runningWorkers.load(), 0);
-    EXPECT_LE(maxSeen.load(), 2);
+    EXPECT_EQ(maxInside.load(), 2);
     EXPECT_GE(gf_hardwareThreads(), 1);
 }
 

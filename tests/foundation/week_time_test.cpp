@@ -87,18 +87,40 @@ TEST(WeekTime, ClockTextsHaveTheirForms)
     EXPECT_LE(now.slot, 47);
 }
 
-TEST(WeekTime, ProfessionalFeedStampDrivesTheClock)
+std::int64_t s_feedStamp = 0;
+std::int64_t lf_feedStamp() { return s_feedStamp; }
+
+TEST(WeekTime, ProfessionalFeedStampDrivesTheClockOnlyWhenPlausible)
 {
-    gf_setWeekTimeFeedClock([]() -> std::int64_t { return kMonday20240603 + 2 * 86400 + 13 * 3600 + 31 * 60; });
-    EXPECT_EQ(gf_weekTime(), (WeekTime{3, 27}));
-    EXPECT_EQ(gf_weekTimeHms(), "13:31:00");
-    // no stamp yet: the system clock
-    gf_setWeekTimeFeedClock([]() -> std::int64_t { return 0; });
-    const std::int64_t before = gf_systemSeconds();
-    const std::int64_t clock = gf_weekTimeClock();
-    EXPECT_GE(clock, before);
-    EXPECT_LE(clock, gf_systemSeconds());
+    LogCapture log;
+    gf_setWeekTimeFeedClock(&lf_feedStamp);
+    const std::int64_t now = gf_systemSeconds();
+    // A stamp near the system clock is taken as it stands.
+    s_feedStamp = now - 3 * 3600 - 17;
+    EXPECT_EQ(gf_weekTimeClock(), s_feedStamp);
+    EXPECT_EQ(gf_weekTime(), gf_weekTimeOf(s_feedStamp));
+    EXPECT_EQ(gf_weekTimeHms(), gf_asctimeUtc(s_feedStamp).substr(11, 8));
+    EXPECT_FALSE(log.contains("the system clock is used"));
+
+    // No stamp yet, a stamp in milliseconds, one from last week or beyond the
+    // calendar: the system clock, and nothing throws.
+    for (const std::int64_t stamp : {std::int64_t{0}, now * 1000, now - 7 * 86400, now + 86400 + 60,
+                                     std::int64_t{4000000000000}}) {
+        s_feedStamp = stamp;
+        const std::int64_t before = gf_systemSeconds();
+        std::int64_t clock = 0;
+        EXPECT_NO_THROW(clock = gf_weekTimeClock()) << stamp;
+        EXPECT_GE(clock, before) << stamp;
+        EXPECT_LE(clock, gf_systemSeconds()) << stamp;
+        EXPECT_NO_THROW(gf_weekTime()) << stamp;
+        EXPECT_NO_THROW(gf_weekTimeHms()) << stamp;
+    }
     gf_setWeekTimeFeedClock(nullptr);
+    int refusals = 0;
+    for (const std::string& line : log.lines()) {
+        refusals += line.find("the system clock is used") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(refusals, 1);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -46,6 +48,9 @@ struct ProgramFolders {
     std::vector<std::string> log() const { return readLines(program / "Log.txt"); }
 };
 
+// The lock file of this user.
+std::string lockFileName() { return "Local__Vantrell_P3D_." + std::to_string(::getuid()) + ".lock"; }
+
 bool logHas(const ProgramFolders& f, const std::string& part) {
     for (const auto& line : f.log())
         if (line.find(part) != std::string::npos) return true;
@@ -71,6 +76,7 @@ TEST(ProcessEntry, SecondInstanceEndsAtOnceAndLeavesTheLogAlone) {
     auto code = second.waitExit(10s);
     ASSERT_TRUE(code.has_value()) << "second instance did not end";
     EXPECT_EQ(*code, 255);  // -1
+    EXPECT_NE(fileText(f.root.path() / "out2.txt").find("Vantrell_P3D is already running"), std::string::npos);
     EXPECT_TRUE(first.running());
     EXPECT_FALSE(fs::exists(f.program / "Log0.txt")) << "second instance rotated the log";
     EXPECT_EQ(fileText(f.program / "Log.txt").substr(0, logBefore.size()), logBefore);
@@ -89,11 +95,36 @@ TEST(ProcessEntry, MissingApplicationDataFolderIsCreatedWithTheDataFolder) {
 TEST(ProcessEntry, StaleLockFileDoesNotBlockTheNextStart) {
     ProgramFolders f;
     // A crashed run leaves its lock file behind; nobody holds it.
-    std::ofstream(f.runtime / "Local__Vantrell_P3D_.lock") << "stale";
+    std::ofstream(f.runtime / lockFileName()) << "stale";
     ChildProcess p(f.options(true));
     EXPECT_TRUE(waitFor([&] { return !f.log().empty(); }));
     EXPECT_TRUE(p.running());
     p.terminate();
+}
+
+// A lock file that another account put in place (a file it owns, or a link to
+// somewhere else) never blocks the start and is not written through.
+TEST(ProcessEntry, LockFileOfAnotherUserIsNotUsed) {
+    for (const bool link : {true, false}) {
+        SCOPED_TRACE(link ? "link" : "foreign owner");
+        ProgramFolders f;
+        const fs::path lock = f.runtime / lockFileName();
+        const fs::path target = f.root.path() / "target.txt";
+        if (link) {
+            fs::create_symlink(target, lock);
+        } else {
+            if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another account needs root";
+            std::ofstream(lock) << "";
+            ASSERT_EQ(::chown(lock.c_str(), 65534, 65534), 0);
+        }
+        ChildProcess p(f.options(true));
+        EXPECT_TRUE(waitFor([&] { return !f.log().empty(); })) << "the program did not start";
+        EXPECT_TRUE(p.running());
+        EXPECT_FALSE(fs::exists(target)) << "the link was followed";
+        p.terminate();
+        EXPECT_NE(fileText(f.root.path() / "out.txt").find("belongs to another user and is not used"),
+                  std::string::npos);
+    }
 }
 
 TEST(ProcessEntry, LogThatCannotBeOpenedIsReportedAndTheProgramEnds) {

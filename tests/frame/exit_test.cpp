@@ -19,7 +19,9 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -83,6 +85,8 @@ TEST_F(ExitTest, CloseButtonEndsTheProgram) {
                                          "logNoMatchList",     "joinSimClient",         "closeParkAirport",
                                          "emptyGhostCallsigns", "postExit"};
     for (std::size_t i = 1; i < order.size(); ++i) EXPECT_TRUE(rec.before(order[i - 1], order[i])) << order[i];
+    EXPECT_TRUE(rec.before("stopSimClient", "joinSimClient")) << "the link's thread ends before the program";
+    EXPECT_TRUE(rec.before("joinSimClient", "postExit"));
     EXPECT_TRUE(log.contains("Exiting: USER CLOSED SIM"));
     EXPECT_TRUE(log.contains("User closed Vantrell_P3D"));
     EXPECT_TRUE(g_finalExit.load());
@@ -190,6 +194,34 @@ TEST_F(ExitTest, CloseDuringRestartCleanupIsNotLost) {
     EXPECT_NE(close, 0);
     EXPECT_TRUE(rec.has("postExit"));
     EXPECT_TRUE(rec.withPrefix("showMessage(Restarting").empty());
+}
+
+// A close request from another thread while a restart is ending is never lost:
+// it either turns the restart into the final exit or starts one of its own.
+TEST_F(ExitTest, CloseWhileTheRestartEndsIsNotLost) {
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        rec.clear();
+        g_exitEnded = false;
+        g_finalExit = false;
+        std::atomic<bool> ending{false};
+        std::atomic<int> close{-2};
+        gf_frameServices().mainWindowExists = [&] {
+            ending = true;
+            return true;
+        };
+        std::thread closer([&] {
+            while (!ending) std::this_thread::yield();
+            close = gf_requestExit(EXIT_USER_CLOSED_SIM, 0);
+        });
+        ASSERT_EQ(gf_requestExit(EXIT_RESTART, 0), 0);
+        closer.join();
+        ASSERT_TRUE(waitFor([&] { return rec.has("postExit"); }, 10s))
+            << "close answered " << close.load() << ", the program did not end";
+        EXPECT_TRUE(waitFor([] { return g_exitThreadsRunning.load() == 0; }, 10s));
+        EXPECT_TRUE(g_finalExit.load());
+        g_startUpActive = false;
+    }
 }
 
 TEST_F(ExitTest, ExceptionInsideTheExitStillEndsTheProgram) {

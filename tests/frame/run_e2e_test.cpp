@@ -14,6 +14,7 @@
 #include "simlink/sim_ids.h"
 #include "simlink/sim_link_state.h"
 #include "simlink/sim_queues.h"
+#include "traffic/reader_status.h"
 #include "traffic/readers.h"
 #include "ui/main_window.h"
 #include "simulator.h"
@@ -36,6 +37,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <future>
@@ -171,6 +173,9 @@ protected:
         EXPECT_TRUE(std::regex_match(lines.back(), std::regex(R"(\w{3} \w{3} \d{2} \d{2}:\d{2}:\d{2} \d{4})")))
             << lines.back();
     }
+
+    void expectBusyPortEndsWithASystemError(std::uint16_t port, const std::string& reader,
+                                            const std::atomic<int>& state);
 
     TempDir appData;
     LogCapture log;
@@ -337,21 +342,36 @@ TEST_F(ProgramRun, CloseWhileWaitingForRealTraffic) {
     EXPECT_FALSE(g_startUpActive.load()) << "the start-up thread has ended";
 }
 
-TEST_F(ProgramRun, ReaderThatCannotBindEndsWithASystemError) {
-    // Another program holds the traffic port.
+// Another program holds a reader's port: the reader is shown as failed and the
+// program ends with a system error and a non-zero exit code.
+void ProgramRun::expectBusyPortEndsWithASystemError(std::uint16_t port, const std::string& reader,
+                                                     const std::atomic<int>& state) {
     const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
-    a.sin_port = htons(49005);
+    a.sin_port = htons(port);
     a.sin_addr.s_addr = htonl(INADDR_ANY);
     ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    gf_exitTimings().systemError = 20ms;
     startSimulator();
     startProgram();
+    const bool stopped = logged("The " + reader);
     const auto code = exitCode(40s);
     ::close(fd);
+    ASSERT_TRUE(stopped);
     ASSERT_TRUE(code.has_value()) << "the program ends by itself";
+    EXPECT_NE(*code, 0) << "a system error is no normal end";
     EXPECT_TRUE(log.contains("Error Reader error"));
     EXPECT_TRUE(log.contains("Exiting: SYSTEM ERROR"));
+    EXPECT_EQ(state.load(), kReaderStopped) << "the failed reader is shown as failed";
+}
+
+TEST_F(ProgramRun, TrafficPortTakenEndsWithASystemError) {
+    expectBusyPortEndsWithASystemError(kTrafficPort, "TrafficReader", g_trafficReaderState);
+}
+
+TEST_F(ProgramRun, WeatherPortTakenEndsWithASystemError) {
+    expectBusyPortEndsWithASystemError(kWeatherPort, "WeatherReader", g_weatherReaderState);
 }
 
 TEST_F(ProgramRun, FeedVanishingDuringTheRunNeverBlocksTheExit) {
@@ -436,71 +456,114 @@ TEST_F(ProgramRun, AutomaticRadiusOnTheGroundKeepsFarTrafficOut) {
 }
 
 // The built programs themselves: the simulator stand-in, the traffic feed and
-// the program (headless), as scripts/run.sh starts them. The simulator ending
-// ends the program with exit code 0.
-TEST(ProgramExecutable, RunsAgainstTheStandInProgramsAndEndsWithTheSimulator) {
-    TempDir root;
-    const fs::path program = root.path() / "program";
-    const fs::path appData = root.path() / "appdata";
-    fs::create_directories(program / "docs");
-    fs::create_directories(program / "input");
-    fs::copy_file(gf_sourceDir() / "demo" / "input" / "airports_p3d.xml", program / "input" / "airports_p3d.xml");
-    fs::create_directories(appData / "Vantrell_P3D");
-    fs::create_directories(appData / "InsideSystems");
-    std::ofstream(appData / "InsideSystems" / "RealTraffic.jar") << "";
-    const std::uint16_t port = gf_freeTcpPort();
-    {
+// the program (headless), as scripts/run.sh starts them.
+class ProgramExecutable : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(program / "docs");
+        fs::create_directories(program / "input");
+        fs::copy_file(gf_sourceDir() / "demo" / "input" / "airports_p3d.xml", program / "input" / "airports_p3d.xml");
+        fs::create_directories(appData / "Vantrell_P3D");
+        fs::create_directories(appData / "InsideSystems");
+        std::ofstream(appData / "InsideSystems" / "RealTraffic.jar") << "";
         pugi::xml_document doc;
         auto params = doc.append_child("parameters");
         lf_appendStringParameter(params, "SIM_INSTALL_PATH", (gf_sourceDir() / "demo" / "sim").string());
         lf_appendStringParameter(params, "PORT_NUMBER", std::to_string(port));
         doc.save_file((appData / "Vantrell_P3D" / "parameters.xml").c_str());
     }
-    const fs::path portFile = root.path() / "simulator.port";
-    ChildProcess::Options simulator;
-    simulator.program = gf_binaryDir() / "tools" / "simulator" / "vntr-simulator";
-    simulator.args = {"--port", "0", "--port-file", portFile.string(), "--config-dir", program.string(),
-                      "--install", (gf_sourceDir() / "demo" / "sim").string(),
-                      "--script", (gf_sourceDir() / "demo" / "scenario.txt").string()};
-    simulator.outputFile = root.path() / "simulator.txt";
-    ChildProcess sim(simulator);
-    ASSERT_TRUE(waitFor([&] { return fs::exists(portFile); }, 10s));
+    // Starts the three programs and waits until the program reads the traffic.
+    void startAll() {
+        const fs::path portFile = root.path() / "simulator.port";
+        fs::remove(portFile);
+        fs::remove(program / "Log.txt");  // the waits below read the log of this start only
+        ChildProcess::Options simulator;
+        simulator.program = gf_binaryDir() / "tools" / "simulator" / "vntr-simulator";
+        simulator.args = {"--port", "0", "--port-file", portFile.string(), "--config-dir", program.string(),
+                          "--install", (gf_sourceDir() / "demo" / "sim").string(),
+                          "--script", (gf_sourceDir() / "demo" / "scenario.txt").string()};
+        simulator.outputFile = root.path() / "simulator.txt";
+        sim = std::make_unique<ChildProcess>(simulator);
+        ASSERT_TRUE(waitFor([&] { return fs::exists(portFile); }, 10s));
 
-    ChildProcess::Options player;
-    player.program = gf_binaryDir() / "tools" / "traffic-feed" / "vntr-traffic-feed";
-    player.args = {"--recording", (gf_sourceDir() / "demo" / "traffic" / "eddf_demo.rec").string(), "--server-port",
-                   std::to_string(port)};
-    player.outputFile = root.path() / "feed.txt";
-    ChildProcess feedProcess(player);
+        ChildProcess::Options player;
+        player.program = gf_binaryDir() / "tools" / "traffic-feed" / "vntr-traffic-feed";
+        player.args = {"--recording", (gf_sourceDir() / "demo" / "traffic" / "eddf_demo.rec").string(),
+                       "--server-port", std::to_string(port)};
+        player.outputFile = root.path() / "feed.txt";
+        feedProcess = std::make_unique<ChildProcess>(player);
 
-    LocalUpdateServer updateServer;
-    ChildProcess::Options run;
-    run.program = gf_binaryDir() / "src" / "Vantrell_P3D";
-    run.workingDir = program;
-    run.outputFile = root.path() / "program.txt";
-    run.setEnv = {{"VNTR_APPDATA", appData.string()},
-                  {"VNTR_DOWNLOAD_BASE", updateServer.base()},
-                  {"VNTR_WINDOW", "headless"},
-                  {"XDG_RUNTIME_DIR", root.path().string()},
-                  {"LSAN_OPTIONS", "suppressions=" + (gf_sourceDir() / "scripts" / "lsan.supp").string()}};
-    ChildProcess app(run);
-    auto logHas = [&](const std::string& part) {
+        ChildProcess::Options run;
+        run.program = gf_binaryDir() / "src" / "Vantrell_P3D";
+        run.workingDir = program;
+        run.outputFile = root.path() / "program.txt";
+        run.setEnv = {{"VNTR_APPDATA", appData.string()},
+                      {"VNTR_DOWNLOAD_BASE", updateServer.base()},
+                      {"VNTR_WINDOW", "headless"},
+                      {"XDG_RUNTIME_DIR", root.path().string()},
+                      {"LSAN_OPTIONS", "suppressions=" + (gf_sourceDir() / "scripts" / "lsan.supp").string()}};
+        app = std::make_unique<ChildProcess>(run);
+        ASSERT_TRUE(waitFor([&] { return logHas("RealTraffic connected"); }, 30s));
+        ASSERT_TRUE(waitFor([&] { return logHas("Traffic Reader connected"); }, 30s));
+    }
+    void TearDown() override {
+        if (feedProcess) feedProcess->terminate();
+    }
+    bool logHas(const std::string& part) const {
         for (const auto& line : readLines(program / "Log.txt"))
             if (line.find(part) != std::string::npos) return true;
         return false;
-    };
-    ASSERT_TRUE(waitFor([&] { return logHas("RealTraffic connected"); }, 30s));
-    ASSERT_TRUE(waitFor([&] { return logHas("Traffic Reader connected"); }, 30s));
-
-    sim.terminate();  // the stand-in sends QUIT as it ends
-    const auto code = app.waitExit(30s);
-    ASSERT_TRUE(code.has_value()) << "the program ends with the simulator";
-    EXPECT_EQ(*code, 0) << [&] {
+    }
+    std::string output() const {
         std::ifstream in(root.path() / "program.txt");
         return std::string(std::istreambuf_iterator<char>(in), {});
-    }();
+    }
+
+    TempDir root;
+    const fs::path program = root.path() / "program";
+    const fs::path appData = root.path() / "appdata";
+    const std::uint16_t port = gf_freeTcpPort();
+    std::unique_ptr<ChildProcess> sim;
+    LocalUpdateServer updateServer;  // the data base comes from it
+    std::unique_ptr<ChildProcess> feedProcess;
+    std::unique_ptr<ChildProcess> app;
+};
+
+// The simulator ending ends the program with exit code 0.
+TEST_F(ProgramExecutable, RunsAgainstTheStandInProgramsAndEndsWithTheSimulator) {
+    ASSERT_NO_FATAL_FAILURE(startAll());
+    sim->terminate();  // the stand-in sends QUIT as it ends
+    const auto code = app->waitExit(30s);
+    ASSERT_TRUE(code.has_value()) << "the program ends with the simulator";
+    EXPECT_EQ(*code, 0) << output();
     EXPECT_TRUE(logHas("Exiting: SIM WAS CLOSED"));
-    feedProcess.terminate();
+}
+
+// Ctrl-C and SIGTERM are the user's close: the whole exit runs, RealTraffic is
+// told, the window position is stored and the log ends with its time line.
+TEST_F(ProgramExecutable, InterruptAndTerminateCloseTheProgramAsTheWindowDoes) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        ASSERT_NO_FATAL_FAILURE(startAll());
+        ASSERT_EQ(::kill(app->pid(), signal), 0);
+        const auto code = app->waitExit(30s);
+        ASSERT_TRUE(code.has_value()) << "the program ends";
+        EXPECT_EQ(*code, 0) << output();
+        EXPECT_TRUE(logHas("Exiting: USER CLOSED SIM"));
+        EXPECT_TRUE(logHas("User closed Vantrell_P3D"));
+        const auto lines = readLines(program / "Log.txt");
+        ASSERT_FALSE(lines.empty());
+        EXPECT_TRUE(std::regex_match(lines.back(), std::regex(R"(\w{3} \w{3} \d{2} \d{2}:\d{2}:\d{2} \d{4})")))
+            << lines.back();
+        const auto exiting = std::find(lines.begin(), lines.end(), "Exiting: USER CLOSED SIM");
+        EXPECT_NE(std::find(exiting, lines.end(), "MAIN_WINDOW_X=400"), lines.end()) << "the window position is stored";
+        EXPECT_TRUE(waitFor([&] {
+            const auto received = readLines(root.path() / "feed.txt");
+            return std::find(received.begin(), received.end(), "exit") != received.end();
+        }, 10s)) << "\"exit\" to RealTraffic";
+        feedProcess->terminate();
+        sim->terminate();
+    }
 }
 
 } // namespace

@@ -234,6 +234,9 @@ TEST_F(StandIn, RefusalsCarryTheSendIdOfTheCall)
         {"unknown datum name",
          [&] { return SimConnect_AddToDataDefinition(c->h, 500, "NO SUCH VARIABLE", "feet"); },
          SIMCONNECT_EXCEPTION_NAME_UNRECOGNIZED},
+        {"radius above 200 km",
+         [&] { return SimConnect_RequestDataOnSimObjectType(c->h, 101, 404, 200001, SIMCONNECT_SIMOBJECT_TYPE_AIRCRAFT); },
+         SIMCONNECT_EXCEPTION_OUT_OF_BOUNDS},
     };
     std::size_t seen = c->count(SIMCONNECT_RECV_ID_EXCEPTION);
     for (const auto& k : cases) {

@@ -166,19 +166,27 @@ TEST_F(Creation, ExceptionForAnUnknownPacketProducesNothing)
     EXPECT_TRUE(waitForSimEvent(kSimEventLiveCreated, created)) << "the creation is still remembered";
 }
 
+// Another program's object, with or without an ATC id.
 TEST_F(Creation, ForeignObjectIsLoggedAndLeftAlone)
 {
-    const std::uint32_t id = sim->addAircraft(kTitle, "N123AB", kLat, kLon + 0.01, 0, 90, true);
-    ASSERT_TRUE(frame());  // the ObjectAdded message is handled by now
-    ASSERT_EQ(requestAircraftInRange(), S_OK);
-    const std::string line =
-        "just created, but not by Vantrell_P3D, oid: " + std::to_string(id) + ", callsign \"N123AB\" unknown";
-    ASSERT_TRUE(waitFor([&] { return log->contains(line); }));
-    ASSERT_TRUE(frame());
-    takeSimEvents();
-    EXPECT_TRUE(pendingEvents.empty());
-    EXPECT_FALSE(sim->object(id)->released);
-    EXPECT_FALSE(sim->object(id)->frozenLatLon);
+    int n = 0;
+    for (const std::string atcId : {"N123AB", ""}) {
+        SCOPED_TRACE(atcId);
+        const std::uint32_t id = sim->addAircraft(kTitle, atcId, kLat, kLon + 0.01 * ++n, 0, 90, true);
+        ASSERT_TRUE(frame());  // the ObjectAdded message is handled by now
+        ASSERT_EQ(requestAircraftInRange(), S_OK);
+        const std::string line = "just created, but not by Vantrell_P3D, oid: " + std::to_string(id) +
+                                 ", callsign \"" + atcId + "\" unknown";
+        ASSERT_TRUE(waitFor([&] { return log->contains(line); }));
+        ASSERT_TRUE(frame());
+        takeSimEvents();
+        // (An object seen before is an old one by now: it may report its ground data.)
+        EXPECT_TRUE(std::none_of(pendingEvents.begin(), pendingEvents.end(),
+                                 [&](const SimEvent& e) { return e.objectId == id; }));
+        pendingEvents.clear();
+        EXPECT_FALSE(sim->object(id)->released);
+        EXPECT_FALSE(sim->object(id)->frozenLatLon);
+    }
 }
 
 TEST_F(Creation, KnownObjectsNearTheGroundReportTheirGroundData)

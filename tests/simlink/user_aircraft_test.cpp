@@ -158,7 +158,7 @@ TEST_P(UserModel, ModelGivesTheUserHalfSpan)
 INSTANTIATE_TEST_SUITE_P(Models, UserModel, ::testing::ValuesIn(kModelCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(UserAircraft, EmptyModelEndsTheLinkWithItsError)
+TEST_F(UserModel, EmptyModelIsShownAndTheLinkGoesOn)
 {
     sim->updateUser([](vsim::ObjectState& u) { u.title = "Some title"; u.atcModel = ""; });
     gf_requestUserTitleAndModel();
@@ -166,8 +166,13 @@ TEST_F(UserAircraft, EmptyModelEndsTheLinkWithItsError)
         std::lock_guard lock(g_mainWindow.messageMutex);
         return !g_mainWindow.errorText.empty();
     }));
-    std::lock_guard lock(g_mainWindow.messageMutex);
-    EXPECT_EQ(g_mainWindow.errorText, "71: atc_model= in [General] section of your aircraft.cfg is empty or missing");
+    {
+        std::lock_guard lock(g_mainWindow.messageMutex);
+        EXPECT_EQ(g_mainWindow.errorText, "71: atc_model= in [General] section of your aircraft.cfg is empty or missing");
+    }
+    // The link still dispatches: a position request is answered.
+    EXPECT_TRUE(moveAndAsk(kLat, kLon)) << "the link stopped dispatching after the error";
+    EXPECT_NEAR(gf_userHalfSpan(), kLargestHalfSpan, 1e-12);
 }
 
 TEST(UserHalfSpan, FallsBackToTheLargestUntilTheModelIsKnown)

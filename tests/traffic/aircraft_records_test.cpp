@@ -1,7 +1,10 @@
 // Aircraft records: texts, callsign tests, construction and route updates.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
+#include <vector>
 #include <string>
 
 #include "traffic/aircraft_records.h"
@@ -217,6 +220,36 @@ TEST(AircraftRemoval, RemovalDependsOnTheObject) {
     ASSERT_EQ(g_removalQueue.size(), 1u) << "a second call must not queue the object again";
     EXPECT_EQ(g_removalQueue.front(), 77u);
     g_removalQueue.clear();
+}
+
+// A sweep whose visit erases records: its own, one before it, one after it,
+// or all of them. Every record still there at the end was visited, and the
+// sweep never reads a record that is gone (AddressSanitizer would say so).
+TEST(AircraftRemoval, SweepSurvivesVisitsThatErase) {
+    enum class Erase { self, earlier, later, all };
+    for (const Erase erase : {Erase::self, Erase::earlier, Erase::later, Erase::all}) {
+        SCOPED_TRACE(static_cast<int>(erase));
+        std::vector<LiveAircraft> records(6);
+        for (std::uint32_t i = 0; i < records.size(); ++i) records[i].hexid = 100 + i;
+        std::set<std::uint32_t> visited;
+        gf_sweepRecords(records, [&](LiveAircraft& aircraft) {
+            const std::uint32_t id = aircraft.hexid;
+            visited.insert(id);
+            if (id % 2) return;  // every other visit erases
+            auto at = std::find_if(records.begin(), records.end(), [&](const LiveAircraft& a) { return a.hexid == id; });
+            switch (erase) {
+                case Erase::self: records.erase(at); break;
+                case Erase::earlier: if (at != records.begin()) records.erase(at - 1); break;
+                case Erase::later: if (at + 1 != records.end()) records.erase(at + 1); break;
+                case Erase::all: records.clear(); break;
+            }
+        });
+        for (const LiveAircraft& left : records) EXPECT_TRUE(visited.count(left.hexid)) << left.hexid;
+        if (erase == Erase::self) {
+            EXPECT_EQ(visited.size(), 6u);
+            EXPECT_EQ(records.size(), 3u);
+        }
+    }
 }
 
 TEST(SimPositionBlock, IsTheSimulatorsLayout) {

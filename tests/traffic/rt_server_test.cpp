@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <future>
+#include <memory>
 #include <string>
 
 #include "foundation/exceptions.h"
@@ -134,6 +135,61 @@ TEST_F(RtServerTest, HostileRepliesNeverConnectOrCrash) {
     EXPECT_TRUE(log.contains("RealTraffic version reply not understood"));
 }
 
+// The reply is taken whether it ends in CR LF, in LF alone, or is one whole
+// JSON object with nothing after it (the peer keeps the connection open).
+TEST_F(RtServerTest, VersionReplyWithAnyLineEndIsTaken) {
+    for (const std::string reply : {"{\"version\":\"9.2\",\"level\":1}\r\n", "{\"version\":\"9.2\",\"level\":1}\n",
+                                    "{\"version\":\"9.2\",\"level\":1}", "  {\"version\":\"9.2\",\"level\":1} "}) {
+        SCOPED_TRACE(reply);
+        gf_closeRealTraffic();
+        gf_startRealTrafficServer("0");
+        gf_setRtEditionText("");
+        gf_rtReplyTimeout() = std::chrono::milliseconds(10000);
+        auto done = std::async(std::launch::async, [] { gf_connectRealTraffic(); });
+        sock::Address server;
+        ASSERT_EQ(sock::resolve("127.0.0.1", std::to_string(gf_realTrafficServerPort()), false, server), 0);
+        sock::Handle peer = sock::openTcp();
+        ASSERT_TRUE(sock::connectTo(peer, server));
+        char buffer[64];
+        ASSERT_EQ(sock::waitReadable(peer, 5000), 1);
+        ASSERT_GT(sock::receive(peer, buffer, sizeof buffer), 0);  // the version request
+        sock::sendAll(peer, reply.data(), reply.size());
+        const bool answered = done.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        EXPECT_TRUE(answered) << "the reply was not taken";
+        EXPECT_TRUE(g_rtClientConnected.load());
+        EXPECT_EQ(gf_rtEditionText(), "RT9.2 edition:  stnd");
+        sock::wake(peer);
+        sock::closeSocket(peer);
+        if (!answered) gf_closeRealTraffic();
+    }
+}
+
+// A feed that leaves and comes back is asked its edition again: a standard
+// edition after a professional one gets no more time lines.
+TEST_F(RtServerTest, ReconnectingFeedIsAskedItsEditionAgain) {
+    auto professional = std::make_unique<feed::TrafficFeed>(feedOptions(2));
+    ASSERT_TRUE(handshake(*professional));
+    ASSERT_TRUE(g_rtProfessional.load());
+    g_userAircraft.lat = 50.03;
+    g_userAircraft.lon = 8.57;
+    professional->disconnect();
+    ASSERT_TRUE(waitFor([] {
+        gf_sendUserPosition();
+        return !g_rtConnectedShown.load();
+    }));
+    professional.reset();
+
+    feed::TrafficFeed standard(feedOptions(1));
+    standard.startClient();
+    ASSERT_TRUE(waitFor([] {
+        gf_sendUserPosition();
+        return g_rtConnectedShown.load();
+    }));
+    EXPECT_TRUE(hasLine(standard, "Qs999=version"));
+    EXPECT_FALSE(g_rtProfessional.load());
+    EXPECT_EQ(gf_rtEditionText(), "RT9.0.1234 edition:  stnd");
+}
+
 TEST_F(RtServerTest, PositionAndTimeLines) {
     feed::TrafficFeed f(feedOptions());
     ASSERT_TRUE(handshake(f));
@@ -241,6 +297,13 @@ TEST(RtServerLines, VersionReplies) {
                           Case{R"({"version":"9.1","level":1})", true, false, "RT9.1 edition:  stnd"},
                           Case{R"({"level":2})", true, true, "RT? edition:  prof"},
                           Case{R"({"version":7})", false, false, nullptr},
+                          // the level is read as the number it is, never cut to fit
+                          Case{R"({"version":"9.1","level":2.0})", true, true, "RT9.1 edition:  prof"},
+                          Case{R"({"version":"9.1","level":2.5})", true, false, "RT9.1 edition:  stnd"},
+                          Case{R"({"version":"9.1","level":4294967298})", true, false, "RT9.1 edition:  stnd"},
+                          Case{R"({"version":"9.1","level":3e9})", true, false, "RT9.1 edition:  stnd"},
+                          Case{R"({"version":"9.1","level":"2"})", false, false, nullptr},
+                          Case{R"({"version":"9.1","level":true})", false, false, nullptr},
                           Case{"not json", false, false, nullptr},
                           Case{"", false, false, nullptr}}) {
         gf_setRtEditionText("");

@@ -2,6 +2,9 @@
 // line (queued record, dropped, logged error).
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <functional>
@@ -182,7 +185,17 @@ const LineCase kCases[] = {
      [](const TrafficRecord& r) { EXPECT_NEAR(r.waypoint.track, 271, 1e-9); }},
     {"NegativeHeadingGivesNone", {{kTrueHeading, "-1"}}, Outcome::queued, "",
      [](const TrafficRecord& r) { EXPECT_FALSE(r.waypoint.trueHeading); EXPECT_FALSE(r.waypoint.adsbHeading); }},
-    {"HeadingReadOnlyForAdsb", {{kMessageType, "mlat"}, {kTrueHeading, "junk"}}, Outcome::queued, "",
+    {"HeadingFromAdsbWithProvider", {{17, "F_adsb_icao"}}, Outcome::queued, "",
+     [](const TrafficRecord& r) { ASSERT_TRUE(r.waypoint.trueHeading); EXPECT_TRUE(r.waypoint.adsbHeading); }},
+    {"HeadingFromAdsbWithOtherProvider", {{17, "X_adsb_icao"}}, Outcome::queued, "",
+     [](const TrafficRecord& r) { EXPECT_TRUE(r.waypoint.adsbHeading); }},
+    {"HeadingNotReadForLongerPrefix", {{17, "XY_adsb_icao"}, {25, "junk"}}, Outcome::queued, "",
+     [](const TrafficRecord& r) { EXPECT_FALSE(r.waypoint.trueHeading); }},
+    {"HeadingNotReadForDigitPrefix", {{17, "1_adsb_icao"}, {25, "junk"}}, Outcome::queued, "",
+     [](const TrafficRecord& r) { EXPECT_FALSE(r.waypoint.trueHeading); }},
+    {"HeadingNotReadForPrefixWithoutUnderscore", {{17, "Fadsb_icao"}, {25, "junk"}}, Outcome::queued, "",
+     [](const TrafficRecord& r) { EXPECT_FALSE(r.waypoint.trueHeading); }},
+    {"HeadingReadOnlyForAdsb", {{17, "mlat"}, {25, "junk"}}, Outcome::queued, "",
      [](const TrafficRecord& r) { EXPECT_FALSE(r.waypoint.trueHeading); }},
     {"HeadingAbove360", {{kTrueHeading, "361"}}, Outcome::logged, "746: true heading:361.00"},
     {"TrackText", {{kTrack, "east"}}, Outcome::logged, "648: track incorrect east"},
@@ -238,6 +251,30 @@ TEST_F(TrafficLineTest, TimestampAndHeardCallsignsSurviveDroppedLines) {
     EXPECT_DOUBLE_EQ(reader->lastTimestamp.load(), 1718000123);
     std::lock_guard<std::mutex> lock(g_trafficQueueMutex);
     EXPECT_EQ(reader->heardCallsigns.count("GLIDER1"), 1u);
+}
+
+// The heard set stops growing at its bound and says so once; a callsign
+// already in it is still heard, and a cleared set takes callsigns again.
+TEST_F(TrafficLineTest, HeardCallsignsAreBounded) {
+    LogCapture log;
+    reader->collectHeard = true;
+    for (std::size_t i = 0; i < TrafficReader::kMaxHeardCallsigns + 50; ++i)
+        feed(makeLine({{9, fmt::format("C{}", i)}}));
+    taken();
+    {
+        std::lock_guard<std::mutex> lock(g_trafficQueueMutex);
+        EXPECT_EQ(reader->heardCallsigns.size(), TrafficReader::kMaxHeardCallsigns);
+        EXPECT_EQ(reader->heardCallsigns.count("C0"), 1u);
+    }
+    const auto lines = log.lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Heard callsigns: 20000 kept, no more are taken"), 1);
+    {
+        std::lock_guard<std::mutex> lock(g_trafficQueueMutex);
+        reader->heardCallsigns.clear();
+    }
+    feed(makeLine({{9, "NEW1"}}));
+    std::lock_guard<std::mutex> lock(g_trafficQueueMutex);
+    EXPECT_EQ(reader->heardCallsigns.count("NEW1"), 1u);
 }
 
 TEST_F(TrafficLineTest, NothingQueuedWhileTrafficIsNotAccepted) {

@@ -127,6 +127,19 @@ TEST_F(UdpReaderTest, StopWakesBlockedReceivePromptly) {
     EXPECT_FALSE(reader.socketOpen()) << "the reader closes its own socket";
 }
 
+// A reset of the reader state right after a stop request clears the stop flag;
+// the shut-down socket then answers every receive at once. The reader must end
+// all the same, not spin on it.
+TEST_F(UdpReaderTest, StoppedReaderEndsEvenWhenTheStopFlagIsResetAtOnce) {
+    start(true);
+    reader.requestStop();
+    reader.stopRequested.store(false);
+    EXPECT_TRUE(waitFor([&] { return reader.stopped.load(); })) << "the reader loop still runs";
+    if (!reader.stopped) reader.requestStop();  // let TearDown end the thread
+    thread.join();
+    EXPECT_FALSE(reader.socketOpen());
+}
+
 TEST(ReaderThreads, PortInUseEndsTheReaderWithItsError) {
     LogCapture log;
     g_realTrafficOnThisPc = true;
@@ -156,9 +169,27 @@ TEST(ReaderThreads, SendersOutsideTheLocalNetworkAreRefused) {
     for (const Case& c : {Case{0x7F000001, true, true}, Case{0xC0A80105, true, false},
                           Case{0xC0A80105, false, true}, Case{0x0A000001, false, true},
                           Case{0xAC100001, false, true}, Case{0xAC200001, false, false},
-                          Case{0x08080808, false, false}, Case{0x7F000001, false, true}}) {
+                          Case{0x08080808, false, false}, Case{0x7F000001, false, true},
+                          // link-local, and the shared range of VPNs and carrier-grade NAT
+                          Case{0xA9FE0102, false, true}, Case{0x64400001, false, true},
+                          Case{0x647FFFFE, false, true}, Case{0x64800001, false, false},
+                          Case{0x643FFFFF, false, false}, Case{0x64400001, true, false}}) {
         EXPECT_EQ(gf_udpSenderAllowed(c.ip, c.onThisPc), c.allowed) << sock::addressText(c.ip) << " " << c.onThisPc;
     }
+}
+
+// A public address is taken when it lies in a network of this computer's own
+// interfaces (a LAN on public addresses), and only then.
+TEST(ReaderThreads, SendersOfTheOwnNetworksAreAccepted) {
+    const std::vector<sock::Subnet> own = {{0xCB007105, 0xFFFFFF00}};  // 203.0.113.5/24
+    EXPECT_TRUE(gf_udpSenderAllowed(0xCB007140, false, own));
+    EXPECT_FALSE(gf_udpSenderAllowed(0xCB007240, false, own));
+    EXPECT_FALSE(gf_udpSenderAllowed(0xCB007140, false));
+    EXPECT_FALSE(gf_udpSenderAllowed(0xCB007140, true, own)) << "RealTraffic on this computer speaks over loopback";
+
+    const std::vector<sock::Subnet> here = sock::localSubnets();
+    EXPECT_TRUE(std::any_of(here.begin(), here.end(), [](const sock::Subnet& n) { return n.contains(sock::kLoopback); }))
+        << "the loopback interface is one of this computer's networks";
 }
 
 TEST(ReaderThreads, ErrorTexts) {
@@ -171,6 +202,8 @@ TEST(ReaderThreads, IndicatorsFollowTheCounts) {
     g_rtConnectedShown = true;
     gf_resetReaderState();
     g_trafficReader.previousCount = g_trafficReader.datagramCount.load();
+    g_trafficReaderState = kReaderReceiving;  // both readers have bound their sockets
+    g_weatherReaderState = kReaderReceiving;
     const auto repaints = gf_statusBandRepaints();
     gf_refreshReaderIndicators();  // nothing new on either reader
     EXPECT_EQ(g_trafficReaderState.load(), kReaderStalled);
@@ -181,6 +214,11 @@ TEST(ReaderThreads, IndicatorsFollowTheCounts) {
     gf_refreshReaderIndicators();
     EXPECT_EQ(g_trafficReaderState.load(), kReaderReceiving);
     EXPECT_EQ(g_weatherReaderState.load(), kReaderStalled);
+
+    // A reader that has stopped or failed is never shown as stalled.
+    g_weatherReaderState = kReaderStopped;
+    gf_refreshReaderIndicators();
+    EXPECT_EQ(g_weatherReaderState.load(), kReaderStopped);
 
     g_rtConnectedShown = false;
     g_trafficReaderState = kReaderStopped;

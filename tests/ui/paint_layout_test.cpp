@@ -21,13 +21,15 @@ protected:
 TEST_F(StatusWindowPaint, BandsSeparatorsAndTitleInOrder)
 {
     const RecordingCanvas canvas = lf_paint();
-    // The five bands are filled first, top to bottom.
-    ASSERT_GE(canvas.calls.size(), 9u);
+    // The five bands are filled first, top to bottom, then the rest of the
+    // client area below them: nothing of the window is left unpainted.
+    ASSERT_GE(canvas.calls.size(), 10u);
     const std::vector<std::pair<shell::Rect, Rgb>> bands = {{kTitleBand, kBlack},
                                                             {kStatusBand, kBlack},
                                                             {kOptionsBand, {153, 204, 255}},
                                                             {kParkingBand, kBlack},
-                                                            {kMessageBand, kGreen}};
+                                                            {kMessageBand, kGreen},
+                                                            {shell::Rect{0, 476, 880, 516}, kBlack}};
     for (std::size_t i = 0; i < bands.size(); ++i) {
         EXPECT_EQ(canvas.calls[i].kind, PaintCall::Kind::FillRect);
         EXPECT_EQ(canvas.calls[i].rect, bands[i].first) << "band " << i;
@@ -36,7 +38,7 @@ TEST_F(StatusWindowPaint, BandsSeparatorsAndTitleInOrder)
     // Then the white separators at 28, 113, 449 and 392.
     const int separators[] = {28, 113, 449, 392};
     for (std::size_t i = 0; i < 4; ++i) {
-        const PaintCall& line = canvas.calls[5 + i];
+        const PaintCall& line = canvas.calls[bands.size() + i];
         EXPECT_EQ(line.kind, PaintCall::Kind::Line);
         EXPECT_EQ(line.rect, (shell::Rect{0, separators[i], 880, separators[i]}));
         EXPECT_EQ(line.colour, (Rgb{255, 255, 255}));

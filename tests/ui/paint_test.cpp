@@ -1,6 +1,7 @@
 // The status window's paint as data: a recording canvas takes every fill,
 // line and text, and each case checks the texts, positions and colours that
 // follow from one combination of the window state.
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -257,5 +258,15 @@ const PaintCase kPaintCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, StatusPaint, ::testing::ValuesIn(kPaintCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Before any weather arrived the QNH field is empty, at the first start (the
+// state of a fresh process) as after a restart.
+TEST(StatusPaintStart, QnhIsEmptyUntilWeatherArrives)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // the check runs in a freshly started process
+    EXPECT_EXIT(std::exit(g_mainWindow.qnh.load()), ::testing::ExitedWithCode(0), "") << "qnh at the first start";
+    lf_freshState();
+    EXPECT_EQ(g_mainWindow.qnh.load(), 0) << "qnh after a restart";
+}
 
 }  // namespace

@@ -171,7 +171,8 @@ void Simulator::Impl::handleRequest(Client& c, const simwire::FrameHeader& h, st
                    {lf_num(q.requestId), lf_num(q.defineId), lf_num(radius), lf_objectTypeName(type)});
             if (!c.definitions.contains(q.defineId))
                 return sendException(c, SIMCONNECT_EXCEPTION_UNRECOGNIZED_ID, id, 2);
-            if (radius > 200000) radius = 200000;
+            // A radius beyond 200 km is refused, as the simulator does.
+            if (radius > 200000) return sendException(c, SIMCONNECT_EXCEPTION_OUT_OF_BOUNDS, id, 3);
             const ObjectState& me = userObject();
             std::vector<const ObjectState*> found;
             for (const auto& [oid, o] : objects) {

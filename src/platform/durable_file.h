@@ -1,0 +1,14 @@
+#pragma once
+// Replacing a user's file so that neither a crash nor a power loss leaves half
+// of it: the new bytes go to a temporary file beside it, reach the disk, and
+// the rename is made lasting by forcing the folder to the disk too.
+#include <filesystem>
+#include <string_view>
+
+// Writes `bytes` to `temp` (same folder as `path`), forces it to the disk,
+// renames it over `path` and forces the folder to the disk. False when a step
+// before the rename fails: the old file then stays and the temporary file is
+// removed. A folder that cannot be forced after the rename still counts as
+// written (the file is in place).
+bool gf_replaceFileDurably(const std::filesystem::path& path, const std::filesystem::path& temp,
+                           std::string_view bytes);
