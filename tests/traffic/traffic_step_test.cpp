@@ -229,14 +229,14 @@ TEST_F(TrafficStep, HostileFeedKeepsTheTablesBoundedAndNothingBreaks) {
             TrafficRecord once = makeRecord(30000 + static_cast<std::uint32_t>(tick), 1000.0 + tick, 250, 5000,
                                             "X" + std::to_string(tick));
             once.waypoint.dueTick = t + 3000;
-            g_trafficQueue.push_back(once);
+            g_trafficQueue.push_back(std::move(once));
             const bool air = tick % 2 == 0;
             TrafficRecord flip = makeRecord(20000 + static_cast<std::uint32_t>(tick % 5), 1000.0 + tick * 2.0,
                                             air ? 1e6 : 0.0, air ? 1e7 : 0.0, "FLIP" + std::to_string(tick % 5));
             flip.waypoint.lat = tick % 7 == 0 ? 89.9 : 50.1 + tick * 1e-4;
             flip.waypoint.lon = tick % 11 == 0 ? -179.9 : 8.6;
             flip.waypoint.dueTick = t + 3000;
-            g_trafficQueue.push_back(flip);
+            g_trafficQueue.push_back(std::move(flip));
         }
         gf_trafficTick();
         most = std::max(most, g_liveAircraft.size());
