@@ -11,6 +11,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build/run"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 ninja -C "$build"
+# The demo's add-on scenery (BGL files from demo/sim/addon_scenery.txt).
+"$root/scripts/make_demo_scenery.sh" "$build"
 
 program_folder="$root/demo"
 run_folder="$build/demo-run"
@@ -28,6 +30,12 @@ if [ ! -f "$appdata/Vantrell_P3D/parameters.xml" ]; then
 	<parameter name="SIM_INSTALL_PATH" value="$root/demo/sim" />
 </parameters>
 XML
+fi
+
+# Drive C: of the simulator's Windows paths is demo/drive_c: its ProgramData holds
+# the scenery.cfg and scenery_add-ons.xml that name the demo's add-on scenery.
+if [ ! -f "$appdata/Vantrell_P3D/registry.reg" ]; then
+  printf '[Drives]\n"C"="%s"\n' "$root/demo/drive_c" >"$appdata/Vantrell_P3D/registry.reg"
 fi
 
 pids=()
@@ -97,11 +105,38 @@ echo "EDDF's airport file as the program loads it: $run_folder/airport-EDDF.json
 pids+=($!)
 echo "traffic feed replaying demo/traffic/eddf_demo.rec ($run_folder/traffic-feed.txt)"
 
+# Every demo run scans the demo's add-on scenery again (a scan switches
+# SCAN_AIRPORTS off and saves it).
+sed -i 's|name="SCAN_AIRPORTS" value="false"|name="SCAN_AIRPORTS" value="true"|' "$appdata/Vantrell_P3D/parameters.xml"
+scan_log="$program_folder/output/info/AirportsScanLog.txt"
+rm -f "$scan_log"
+echo "the demo's add-on scenery (demo/sim/addon_scenery.txt):"
+find "$root/demo/sim" "$root/demo/drive_c" -iname '*.bgl' -printf '  %P (%s bytes)\n'
+
 echo "Vantrell_P3D runs in $program_folder; its log is $program_folder/Log.txt. Close its window to end the demo."
 (cd "$program_folder" && VNTR_APPDATA="$appdata" VNTR_DOWNLOAD_BASE="http://127.0.0.1:$update_port/downloads/" \
   exec "$build/src/Vantrell_P3D") &
 program_pid=$!
 pids=("$program_pid" "${pids[@]}")
+
+# The scan's report and the airport files it linked or generated, once written.
+(
+  for _ in $(seq 1 600); do [ -s "$scan_log" ] && break; kill -0 "$program_pid" 2>/dev/null || exit 0; sleep 0.2; done
+  [ -s "$scan_log" ] || exit 0
+  echo "== add-on airport scan: $scan_log =="
+  sed 's/^/  /' "$scan_log"
+  echo "== airport files from the scan (demo/airports) =="
+  for folder in my_ORBX my_thirdparty; do
+    find "$program_folder/airports/$folder" -maxdepth 1 -type f \( -name '*.xml' -o -name '*.txt' \) 2>/dev/null |
+      sort | while read -r file; do
+        case "$file" in
+          *.txt) echo "  airports/$folder/$(basename "$file") -> $(head -n 1 "$file" | tr -d '\r')" ;;
+          *) echo "  airports/$folder/$(basename "$file"): $(grep -c '<parkpos' "$file") stands" ;;
+        esac
+      done
+  done
+) &
+pids+=($!)
 status=0
 wait "$program_pid" || status=$?
 echo "Vantrell_P3D ended with exit code $status"

@@ -15,7 +15,6 @@ namespace pending {
 void disableParkingControls() {}
 
 void scanLiveries() {}
-void scanAddonAirports() {}
 bool createFlightPlanFolder() { return true; }
 bool removeFlightPlanFolder() { return true; }
 void setDestination(const std::string&, LatLon) {}

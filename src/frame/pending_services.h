@@ -16,7 +16,6 @@ void disableParkingControls();
 
 // start-up: liveries, add-on airports
 void scanLiveries();
-void scanAddonAirports();
 bool createFlightPlanFolder();
 bool removeFlightPlanFolder();
 void setDestination(const std::string& code, LatLon position);

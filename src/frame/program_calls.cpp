@@ -7,6 +7,8 @@
 #include "aircraft/dbase.h"
 #include "update/version_check.h"
 
+#include "airports/airport_scan.h"
+#include "airports/world_airports.h"
 #include "foundation/folder_files.h"
 #include "foundation/options.h"
 #include "foundation/parameter_file.h"
@@ -92,7 +94,7 @@ void readDbase() { gf_readDbase(); }
 void detectP3d() { lf_detectP3d(); }
 bool readWorldAirports() { return gf_readWorldAirports(); }
 void scanLiveries() { pending::scanLiveries(); }
-void scanAddonAirports() { pending::scanAddonAirports(); }
+void scanAddonAirports() { gf_scanAddonAirports(); }
 bool createFlightPlanFolder() { return pending::createFlightPlanFolder(); }
 bool removeFlightPlanFolder() { return pending::removeFlightPlanFolder(); }
 bool readMyParkAirports() { return lf_readMyParkAirports(); }
