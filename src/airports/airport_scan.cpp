@@ -10,7 +10,7 @@
 
 #include "airports/airport_paths.h"
 #include "airports/bgl_decoder.h"
-#include "airports/pending_airport_scan.h"
+#include "aircraft/dbase.h"
 #include "airports/quality.h"
 #include "airports/scan_airport_files.h"
 #include "airports/scan_report.h"
@@ -264,7 +264,17 @@ bool lf_scanAirportFolders(const std::vector<std::string>& folders)
     return g_airportScanSucceeded;
 }
 
-void gf_scanAddonAirports() { gf_scanAddonAirports(pending::archiveIndexFromDbase()); }
+namespace {
+// The data base's publisher groups, simaddon airports and third-party lists.
+ArchiveIndex lf_archiveIndexFromDbase()
+{
+    ArchiveIndex index{g_publishers, g_simaddonAirports, {}};
+    for (const ThirdPartyAirports& party : g_thirdParties) index.thirdParties.push_back({party.publisher, party.airports});
+    return index;
+}
+} // namespace
+
+void gf_scanAddonAirports() { gf_scanAddonAirports(lf_archiveIndexFromDbase()); }
 
 void gf_scanAddonAirports(const ArchiveIndex& index)
 {

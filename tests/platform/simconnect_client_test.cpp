@@ -230,10 +230,13 @@ TEST(SimConnectClient, SendingAndDispatchingOnTwoThreads)
         }
         done = true;
     });
-    while (!done) {
+    // Frames are sent and dispatched while the other thread sends, and on until
+    // one has been dispatched: a fast sender may be through before the first.
+    EXPECT_TRUE(waitFor([&] {
         sim.sendFrame();
         c.pump();
-    }
+        return done.load() && c.count(SIMCONNECT_RECV_ID_EVENT_FRAME) > 0;
+    }));
     sender.join();
     EXPECT_TRUE(waitFor([&] { return sim.object(obj)->positionUpdates == kSends; }));
     EXPECT_NEAR(sim.object(obj)->lat, 50 + (kSends - 1) * 1e-5, 1e-9);
