@@ -133,7 +133,7 @@ void lf_onUserModel(const std::string& model)
     const auto fallBack = [](const vtl::UserErrorException& e) {
         gf_showError(e.what());
         lf_showWingSpanKnown(false);
-        lf_userHalfSpan = gf_maxHalfWingspanNm();
+        lf_userHalfSpan = g_maxHalfWingspan;
     };
     if (model.empty()) {
         fallBack(vtl::UserErrorException(71, "atc_model= in [General] section of your aircraft.cfg is empty or missing"));

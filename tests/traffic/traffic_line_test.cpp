@@ -185,17 +185,17 @@ const LineCase kCases[] = {
      [](const TrafficRecord& r) { EXPECT_NEAR(r.waypoint.track, 271, 1e-9); }},
     {"NegativeHeadingGivesNone", {{kTrueHeading, "-1"}}, Outcome::queued, "",
      [](const TrafficRecord& r) { EXPECT_FALSE(r.waypoint.trueHeading); EXPECT_FALSE(r.waypoint.adsbHeading); }},
-    {"HeadingFromAdsbWithProvider", {{17, "F_adsb_icao"}}, Outcome::queued, "",
+    {"HeadingFromAdsbWithProvider", {{kMessageType, "F_adsb_icao"}}, Outcome::queued, "",
      [](const TrafficRecord& r) { ASSERT_TRUE(r.waypoint.trueHeading); EXPECT_TRUE(r.waypoint.adsbHeading); }},
-    {"HeadingFromAdsbWithOtherProvider", {{17, "X_adsb_icao"}}, Outcome::queued, "",
+    {"HeadingFromAdsbWithOtherProvider", {{kMessageType, "X_adsb_icao"}}, Outcome::queued, "",
      [](const TrafficRecord& r) { EXPECT_TRUE(r.waypoint.adsbHeading); }},
-    {"HeadingNotReadForLongerPrefix", {{17, "XY_adsb_icao"}, {25, "junk"}}, Outcome::queued, "",
+    {"HeadingNotReadForLongerPrefix", {{kMessageType, "XY_adsb_icao"}, {kTrueHeading, "junk"}}, Outcome::queued, "",
      [](const TrafficRecord& r) { EXPECT_FALSE(r.waypoint.trueHeading); }},
-    {"HeadingNotReadForDigitPrefix", {{17, "1_adsb_icao"}, {25, "junk"}}, Outcome::queued, "",
+    {"HeadingNotReadForDigitPrefix", {{kMessageType, "1_adsb_icao"}, {kTrueHeading, "junk"}}, Outcome::queued, "",
      [](const TrafficRecord& r) { EXPECT_FALSE(r.waypoint.trueHeading); }},
-    {"HeadingNotReadForPrefixWithoutUnderscore", {{17, "Fadsb_icao"}, {25, "junk"}}, Outcome::queued, "",
+    {"HeadingNotReadForPrefixWithoutUnderscore", {{kMessageType, "Fadsb_icao"}, {kTrueHeading, "junk"}}, Outcome::queued, "",
      [](const TrafficRecord& r) { EXPECT_FALSE(r.waypoint.trueHeading); }},
-    {"HeadingReadOnlyForAdsb", {{17, "mlat"}, {25, "junk"}}, Outcome::queued, "",
+    {"HeadingReadOnlyForAdsb", {{kMessageType, "mlat"}, {kTrueHeading, "junk"}}, Outcome::queued, "",
      [](const TrafficRecord& r) { EXPECT_FALSE(r.waypoint.trueHeading); }},
     {"HeadingAbove360", {{kTrueHeading, "361"}}, Outcome::logged, "746: true heading:361.00"},
     {"TrackText", {{kTrack, "east"}}, Outcome::logged, "648: track incorrect east"},
@@ -259,7 +259,7 @@ TEST_F(TrafficLineTest, HeardCallsignsAreBounded) {
     LogCapture log;
     reader->collectHeard = true;
     for (std::size_t i = 0; i < TrafficReader::kMaxHeardCallsigns + 50; ++i)
-        feed(makeLine({{9, fmt::format("C{}", i)}}));
+        feed(makeLine({{kCallsign, fmt::format("C{}", i)}}));
     taken();
     {
         std::lock_guard<std::mutex> lock(g_trafficQueueMutex);
@@ -272,7 +272,7 @@ TEST_F(TrafficLineTest, HeardCallsignsAreBounded) {
         std::lock_guard<std::mutex> lock(g_trafficQueueMutex);
         reader->heardCallsigns.clear();
     }
-    feed(makeLine({{9, "NEW1"}}));
+    feed(makeLine({{kCallsign, "NEW1"}}));
     std::lock_guard<std::mutex> lock(g_trafficQueueMutex);
     EXPECT_EQ(reader->heardCallsigns.count("NEW1"), 1u);
 }
