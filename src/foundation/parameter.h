@@ -123,6 +123,7 @@ public:
 
     // No-ops until the control exists.
     void enable(bool enabled) const;
+    void enableControl() const { enable(true); }
     void setChecked(bool checked) const;
     void setText(const std::string& text) const;
 };

@@ -16,6 +16,10 @@ std::atomic<bool> g_reReadRequest{false};
 std::atomic<bool> g_blockRequest{false};
 std::atomic<bool> g_flushMatchingCache{false};
 std::atomic<bool> g_staticRenewalRequest{false};
+std::atomic<bool> g_applyMaxLiveRequest{false};
+std::atomic<bool> g_navLightsRequest{false};
+std::atomic<bool> g_autoRangeRequest{false};
+std::atomic<bool> g_clearLiveryTablesRequest{false};
 
 namespace {
 
@@ -185,6 +189,10 @@ void lf_everySecond() {
         if (!callsign.empty()) sv.removeBlockedCallsign(callsign);
         g_blockRequest = false;
     }
+    // What the option controls asked of the tables and the radius of this loop.
+    if (g_applyMaxLiveRequest.exchange(false)) sv.applyMaxLive();
+    if (g_navLightsRequest.exchange(false)) sv.setParkedNavLights(NAV_LIGHTS_WHILE_PARKED.value);
+    if (g_autoRangeRequest.exchange(false) && AUTO_RANGE.value) sv.autoRange();
 }
 
 void lf_every30Seconds() {
@@ -225,6 +233,9 @@ void gf_resetMainLoopState() {
     g_secondCounter = 0;
     g_staticRenewalRequest = false;
     g_blockRequest = false;
+    g_applyMaxLiveRequest = false;
+    g_navLightsRequest = false;
+    g_autoRangeRequest = false;
 }
 
 bool gf_flightPaused() { return g_flightPaused; }

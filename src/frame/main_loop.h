@@ -13,6 +13,12 @@ extern std::atomic<bool> g_reReadRequest;          // "Re-read"
 extern std::atomic<bool> g_blockRequest;           // BLOCK_CALLSIGN set or cleared
 extern std::atomic<bool> g_flushMatchingCache;     // MATCHING_DEPTH raised
 extern std::atomic<bool> g_staticRenewalRequest;   // a static parking renewal is wanted
+extern std::atomic<bool> g_applyMaxLiveRequest;    // MAX_LIVE changed: its removals are due
+extern std::atomic<bool> g_navLightsRequest;       // NAV_LIGHTS_WHILE_PARKED switched
+extern std::atomic<bool> g_autoRangeRequest;       // AUTO_RANGE switched on
+// SCAN_LIVERIES switched on during the start-up: the restarted start-up empties
+// the livery tables before it scans (kept over the restart).
+extern std::atomic<bool> g_clearLiveryTablesRequest;
 
 // What one simulator second runs besides the per-second step, by the seconds
 // counter n after its increment (and whether the first half of a static renewal

@@ -12,18 +12,17 @@
 
 namespace pending {
 
-void disableParkingControls() {}
-
 void checkForNewVersion() {}
 void readDbase() {}
 bool readWorldAirports() { return true; }
 void scanLiveries() {}
+void clearLiveryTables() {}
 void scanAddonAirports() {}
 bool createFlightPlanFolder() { return true; }
 bool removeFlightPlanFolder() { return true; }
 bool readMyParkAirports() { return true; }
+void putParkAirportFirst(const std::string&, LatLon) {}
 std::optional<LatLon> findAirport(const std::string&) { return std::nullopt; }
-void setDestination(const std::string&, LatLon) {}
 void autoRange() {}
 void reserveMatchingLists() {}
 
@@ -51,6 +50,7 @@ void drainSimEvents() {
 }
 
 bool dropLiveCreationRequest(const std::string&) { return false; }
+void applyMaxLive() {}
 
 void removeAllParkedStatic() {
     for (ParkedAircraft& aircraft : g_parkedAircraft) {
@@ -87,7 +87,6 @@ void handleParkAirport(bool) {}
 std::string reservedStandName() { return {}; }
 void removeAircraftAtReservedStand() {}
 bool rereadParkAirports(std::string&) { return false; }
-bool staticRenewalBusy() { return false; }
 bool parkAirportWithStands() { return false; }
 void parkingAdjustments() {}
 void closeParkAirport() {}

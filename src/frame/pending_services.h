@@ -10,20 +10,18 @@
 
 namespace pending {
 
-// status window
-void disableParkingControls();
-
 // start-up: data base, version check, simulator detection, airports, liveries
 void checkForNewVersion();
 void readDbase();
 bool readWorldAirports();
 void scanLiveries();
+void clearLiveryTables();
 void scanAddonAirports();
 bool createFlightPlanFolder();
 bool removeFlightPlanFolder();
 bool readMyParkAirports();
+void putParkAirportFirst(const std::string& code, LatLon position);
 std::optional<LatLon> findAirport(const std::string& code);
-void setDestination(const std::string& code, LatLon position);
 void autoRange();
 void reserveMatchingLists();
 
@@ -32,6 +30,7 @@ void trafficTick();
 void drainSimEvents();
 bool dropLiveCreationRequest(const std::string& callsign);
 void removeAllParkedStatic();
+void applyMaxLive();
 void compareNewLiveWithStatics();
 void avoidCollisionUserGnd();
 void avoidCollisionUserAir();
@@ -45,7 +44,6 @@ void handleParkAirport(bool atStart);
 std::string reservedStandName();
 void removeAircraftAtReservedStand();
 bool rereadParkAirports(std::string& message);
-bool staticRenewalBusy();
 bool parkAirportWithStands();
 void parkingAdjustments();
 void closeParkAirport();

@@ -7,6 +7,8 @@
 #include "foundation/workers.h"
 #include "foundation/folder_files.h"
 #include "foundation/sim_detect.h"
+#include "frame/command_actions.h"
+#include "frame/option_input.h"
 #include "frame/pending_services.h"
 #include "platform/simconnect.h"
 #include "platform/window_shell.h"
@@ -22,6 +24,7 @@
 #include "traffic/traffic_queue.h"
 #include "ui/main_window.h"
 #include "ui/messages.h"
+#include "ui/option_controls.h"
 #include "ui/status_counts.h"
 
 #include <thread>
@@ -142,7 +145,8 @@ FrameServices lf_programServices() {
     };
     s.resetStatusWindow = [] { gf_resetStatusWindow(); };
     s.advanceMessageClock = gf_messageClockTick;
-    s.disableParkingControls = pending::disableParkingControls;
+    s.disableParkingControls = gf_disableParkingControls;
+    s.clearLiveryTables = pending::clearLiveryTables;
     s.setTopmost = [](bool topmost) { shell::gf_shell().setTopmost(topmost); };
     s.stalledReaderShown = [] {
         return g_trafficReaderState == kReaderStalled || g_weatherReaderState == kReaderStalled;
@@ -160,7 +164,7 @@ FrameServices lf_programServices() {
     s.removeFlightPlanFolder = pending::removeFlightPlanFolder;
     s.readMyParkAirports = pending::readMyParkAirports;
     s.findAirport = pending::findAirport;
-    s.setDestination = pending::setDestination;
+    s.setDestination = gf_setDestination;
     s.autoRange = pending::autoRange;
     s.countFilesInFolder = [](const std::filesystem::path& folder) { return gf_countFilesInFolder(folder); };
     s.setWorkerLimit = [](int limit) {
@@ -212,7 +216,7 @@ FrameServices lf_programServices() {
     s.reservedStandName = pending::reservedStandName;
     s.removeAircraftAtReservedStand = pending::removeAircraftAtReservedStand;
     s.rereadParkAirports = pending::rereadParkAirports;
-    s.staticRenewalBusy = pending::staticRenewalBusy;
+    s.staticRenewalBusy = [] { return g_staticRenewalBusy.load(); };
     s.startHeardCallsignCollection = lf_startHeardCallsignCollection;
     s.parkAirportWithStands = pending::parkAirportWithStands;
     s.parkAirportActive = [] { return !gf_parkAirportFilter().code.empty(); };
@@ -228,6 +232,8 @@ FrameServices lf_programServices() {
     s.avoidCollisionUserAir = pending::avoidCollisionUserAir;
     s.avoidLiveParkedCollisions = pending::avoidLiveParkedCollisions;
     s.removeBlockedCallsign = lf_removeBlockedCallsign;
+    s.applyMaxLive = pending::applyMaxLive;
+    s.setParkedNavLights = gf_setParkedNavLights;
     s.parkedAircraftPresent = [] { return !g_parkedAircraft.empty(); };
     s.removeParkedDuplicates = pending::removeParkedDuplicates;
     s.userAircraftPosition = lf_userPosition;

@@ -32,6 +32,7 @@ struct FrameServices {
     std::function<void()> resetStatusWindow;  // restart: texts, counters, indicators back to start
     std::function<void()> advanceMessageClock;  // the per-second time-out of the message line
     std::function<void()> disableParkingControls;
+    std::function<void()> clearLiveryTables;  // before a rescan asked for by SCAN_LIVERIES
     std::function<void(bool topmost)> setTopmost;
     std::function<bool()> stalledReaderShown;  // a reader indicator shows "stalled"
 
@@ -109,6 +110,8 @@ struct FrameServices {
     std::function<void()> avoidCollisionUserAir;     // user airborne: live aircraft until one is removed
     std::function<void()> avoidLiveParkedCollisions;  // live against static on the ground
     std::function<void(const std::string& callsign)> removeBlockedCallsign;
+    std::function<void()> applyMaxLive;             // MAX_LIVE's removals
+    std::function<void(bool on)> setParkedNavLights;  // NAV_LIGHTS_WHILE_PARKED
     std::function<bool()> parkedAircraftPresent;
     std::function<void()> removeParkedDuplicates;
     std::function<LatLon()> userAircraftPosition;  // the main loop's copy

@@ -93,6 +93,7 @@ void lf_startUp() {
         SCAN_LIVERIES.showValue();
         sv.repaintOptionsArea();
     }
+    if (g_clearLiveryTablesRequest.exchange(false)) sv.clearLiveryTables();
     sv.scanLiveries();
     if (lf_exitPending()) return;
 

@@ -44,6 +44,7 @@ void gf_useRecordingServices(CallRecorder& rec, VirtualClock& clock) {
     s.resetStatusWindow = v("resetStatusWindow");
     s.advanceMessageClock = v("advanceMessageClock");
     s.disableParkingControls = v("disableParkingControls");
+    s.clearLiveryTables = v("clearLiveryTables");
     s.setTopmost = [&rec](bool c) { rec.add(fmt::format("setTopmost({})", c)); };
     s.stalledReaderShown = [] { return false; };
 
@@ -131,6 +132,8 @@ void gf_useRecordingServices(CallRecorder& rec, VirtualClock& clock) {
     s.avoidCollisionUserAir = v("avoidCollisionUserAir");
     s.avoidLiveParkedCollisions = v("avoidLiveParkedCollisions");
     s.removeBlockedCallsign = [&rec](const std::string& cs) { rec.add(fmt::format("removeBlockedCallsign({})", cs)); };
+    s.applyMaxLive = v("applyMaxLive");
+    s.setParkedNavLights = [&rec](bool on) { rec.add(fmt::format("setParkedNavLights({})", on)); };
     s.parkedAircraftPresent = [] { return true; };
     s.removeParkedDuplicates = v("removeParkedDuplicates");
     s.weekTime = [] { return std::uint64_t{1}; };

@@ -227,6 +227,28 @@ TEST_F(MainLoopTest, ServesTheRequestsOfTheWindow) {
     EXPECT_FALSE(g_flushMatchingCache.load());
 }
 
+// The option controls' requests are served at the next second, on the loop's thread.
+TEST_F(MainLoopTest, ServesTheRequestsOfTheOptionControls) {
+    g_applyMaxLiveRequest = true;
+    g_navLightsRequest = true;
+    NAV_LIGHTS_WHILE_PARKED.value = false;
+    g_autoRangeRequest = true;
+    ASSERT_TRUE(second());
+    EXPECT_EQ(rec.count("applyMaxLive"), 1);
+    EXPECT_EQ(rec.count("setParkedNavLights(false)"), 1);
+    EXPECT_EQ(rec.count("autoRange"), 1);
+    EXPECT_FALSE(g_applyMaxLiveRequest || g_navLightsRequest || g_autoRangeRequest);
+    ASSERT_TRUE(second());
+    EXPECT_EQ(rec.count("applyMaxLive"), 1) << "once per request";
+
+    // AUTO_RANGE switched off again before the loop came to it: nothing.
+    g_autoRangeRequest = true;
+    AUTO_RANGE.value = false;
+    ASSERT_TRUE(second());
+    EXPECT_EQ(rec.count("autoRange"), 1);
+    EXPECT_FALSE(g_autoRangeRequest.load());
+}
+
 TEST_F(MainLoopTest, CollisionChecksFollowTheUserAndTheOptions) {
     bool onGround = true;
     gf_frameServices().userOnGround = [&] { return onGround; };

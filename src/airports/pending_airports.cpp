@@ -1,0 +1,7 @@
+#include "airports/pending_airports.h"
+
+namespace pending {
+
+int offlineLearningCount() { return 0; }
+
+} // namespace pending
