@@ -183,6 +183,20 @@ ParameterControl* gf_findControl(int id)
     return nullptr;
 }
 
+std::optional<shell::Rect> gf_controlRect(int id)
+{
+    for (const ControlRow& row : lf_controlTable()) {
+        const ParameterControl* control = lf_controlOf(row);
+        if (control->controlId != id) continue;
+        const int y = control->y;
+        if (const auto* check = std::get_if<CheckRow>(&row)) return shell::Rect{check->x, y + 2, check->x + 12, y + 14};
+        if (const auto* edit = std::get_if<EditRow>(&row)) return shell::Rect{edit->x, y, edit->x + edit->width, y + 16};
+        const auto& button = std::get<ButtonRow>(row);
+        return shell::Rect{button.x, y, button.x + button.width, y + 20};
+    }
+    return std::nullopt;
+}
+
 void gf_disableParkingControls()
 {
     g_staticRenewalBusy.exchange(true);

@@ -12,13 +12,11 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "foundation/parameter.h"
-
-namespace shell {
-class WindowShell;
-}
+#include "platform/window_shell.h"
 
 // What each kind of edit box does on Enter, handed down by the window's owner.
 struct EditBoxProcs {
@@ -35,6 +33,9 @@ void gf_createControls(shell::WindowShell& parent, const EditBoxProcs& procs);
 
 // The option or button whose control has this id; nullptr for an unknown id.
 ParameterControl* gf_findControl(int id);
+// Where the control with this id lies in the window (as gf_createControls
+// places it); nullopt for an unknown id.
+std::optional<shell::Rect> gf_controlRect(int id);
 
 // A static parking renewal runs (set and cleared by the two calls below).
 extern std::atomic<bool> g_staticRenewalBusy;
