@@ -7,6 +7,10 @@
 
 #include <fmt/format.h>
 
+#include <mutex>
+#include <optional>
+#include <utility>
+
 using namespace std::chrono_literals;
 
 std::atomic<int> g_secondCounter{0};
@@ -22,6 +26,14 @@ std::atomic<bool> g_autoRangeRequest{false};
 std::atomic<bool> g_clearLiveryTablesRequest{false};
 
 namespace {
+
+std::mutex s_destinationMutex;
+std::optional<std::pair<std::string, LatLon>> s_destinationRequest;  // under s_destinationMutex
+
+std::optional<std::pair<std::string, LatLon>> lf_takeDestinationRequest() {
+    std::lock_guard lock(s_destinationMutex);
+    return std::exchange(s_destinationRequest, std::nullopt);
+}
 
 constexpr auto kTick = 10ms;
 constexpr int kPauseTicks = 100;
@@ -193,6 +205,8 @@ void lf_everySecond() {
     if (g_applyMaxLiveRequest.exchange(false)) sv.applyMaxLive();
     if (g_navLightsRequest.exchange(false)) sv.setParkedNavLights(NAV_LIGHTS_WHILE_PARKED.value);
     if (g_autoRangeRequest.exchange(false) && AUTO_RANGE.value) sv.autoRange();
+    if (auto destination = lf_takeDestinationRequest())
+        sv.putParkAirportFirst(destination->first, destination->second);
 }
 
 void lf_every30Seconds() {
@@ -236,6 +250,12 @@ void gf_resetMainLoopState() {
     g_applyMaxLiveRequest = false;
     g_navLightsRequest = false;
     g_autoRangeRequest = false;
+    lf_takeDestinationRequest();
+}
+
+void gf_requestDestinationFirst(const std::string& code, LatLon position) {
+    std::lock_guard lock(s_destinationMutex);
+    s_destinationRequest.emplace(code, position);
 }
 
 bool gf_flightPaused() { return g_flightPaused; }

@@ -14,7 +14,6 @@
 #include "foundation/options.h"
 #include "frame/exit.h"
 #include "frame/main_loop.h"
-#include "frame/pending_services.h"
 #include "frame/services.h"
 #include "frame/start_up.h"
 #include "platform/window_shell.h"
@@ -272,7 +271,11 @@ void gf_setDestination(const std::string& code, LatLon position)
     DESTINATION.setAndSave(code);
     setTbString(DESTINATION);
     gf_showMessage(fmt::format("New destination: {}", code), true);
-    pending::putParkAirportFirst(code, position);
+    // The list belongs to the main loop once it runs.
+    if (g_mainLoopRunning)
+        gf_requestDestinationFirst(code, position);
+    else
+        gf_frameServices().putParkAirportFirst(code, position);
     g_reReadButton.enable(false);
 }
 

@@ -165,6 +165,7 @@ FrameServices lf_programServices() {
     s.readMyParkAirports = pending::readMyParkAirports;
     s.findAirport = pending::findAirport;
     s.setDestination = gf_setDestination;
+    s.putParkAirportFirst = pending::putParkAirportFirst;
     s.autoRange = pending::autoRange;
     s.countFilesInFolder = [](const std::filesystem::path& folder) { return gf_countFilesInFolder(folder); };
     s.setWorkerLimit = [](int limit) {

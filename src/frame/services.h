@@ -49,6 +49,8 @@ struct FrameServices {
     std::function<bool()> readMyParkAirports;
     std::function<std::optional<LatLon>(const std::string& code)> findAirport;
     std::function<void(const std::string& code, LatLon position)> setDestination;
+    // The airport to the front of the park airport list (start-up or main loop).
+    std::function<void(const std::string& code, LatLon position)> putParkAirportFirst;
     std::function<void()> autoRange;
     std::function<int(const std::filesystem::path& folder)> countFilesInFolder;
     std::function<void(int limit)> setWorkerLimit;  // the scan throttle: limit, running count 0

@@ -63,6 +63,9 @@ void gf_useRecordingServices(CallRecorder& rec, VirtualClock& clock) {
         return std::nullopt;
     };
     s.setDestination = [&rec](const std::string& code, LatLon) { rec.add(fmt::format("setDestination({})", code)); };
+    s.putParkAirportFirst = [&rec](const std::string& code, LatLon) {
+        rec.add(fmt::format("putParkAirportFirst({})", code));
+    };
     s.autoRange = v("autoRange");
     s.setWorkerLimit = [&rec](int) { rec.add("setWorkerLimit"); };
 

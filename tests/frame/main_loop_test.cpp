@@ -247,6 +247,15 @@ TEST_F(MainLoopTest, ServesTheRequestsOfTheOptionControls) {
     ASSERT_TRUE(second());
     EXPECT_EQ(rec.count("autoRange"), 1);
     EXPECT_FALSE(g_autoRangeRequest.load());
+
+    // Two destinations typed before the loop's next second: the last one goes first.
+    gf_requestDestinationFirst("EDDF", LatLon{50.03, 8.57});
+    gf_requestDestinationFirst("EGLL", LatLon{51.47, -0.45});
+    ASSERT_TRUE(second());
+    EXPECT_EQ(rec.count("putParkAirportFirst(EGLL)"), 1);
+    EXPECT_EQ(rec.count("putParkAirportFirst(EDDF)"), 0);
+    ASSERT_TRUE(second());
+    EXPECT_EQ(rec.count("putParkAirportFirst(EGLL)"), 1) << "once per request";
 }
 
 TEST_F(MainLoopTest, CollisionChecksFollowTheUserAndTheOptions) {

@@ -231,7 +231,21 @@ TEST_F(ControlsTest, DestinationIsCheckedLookedUpAndSet)
         EXPECT_TRUE(log.contains(r.message));
     }
     EXPECT_EQ(rec.count("findAirport(EGLL)"), 1);
+    EXPECT_EQ(rec.count("putParkAirportFirst(EGLL)"), 1) << "no main loop yet: at once";
     EXPECT_EQ(stored("DESTINATION"), "EGLL") << "an emptied destination lives in memory only";
+}
+
+// While the main loop runs, the park airport list is the loop's: the window only files the request.
+TEST_F(ControlsTest, DestinationDuringTheRunIsHandedToTheMainLoop)
+{
+    gf_frameServices().findAirport = [](const std::string&) -> std::optional<LatLon> { return LatLon{51.47, -0.45}; };
+    g_mainLoopRunning = true;
+    sh->typeAndEnter(DESTINATION.controlId, "egll");
+    g_mainLoopRunning = false;
+    EXPECT_EQ(DESTINATION.getValue(), "EGLL");
+    EXPECT_EQ(message(), "New destination: EGLL");
+    EXPECT_EQ(rec.count("putParkAirportFirst(EGLL)"), 0) << "not on the window's thread";
+    gf_resetMainLoopState();  // drops the request
 }
 
 TEST_F(ControlsTest, ParkingAdjustmentAnnouncesTheNext15SecondMark)
