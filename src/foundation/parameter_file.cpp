@@ -154,7 +154,7 @@ void lf_readParameterFile(const std::vector<Parameter<bool>*>& group1, const std
                           const std::vector<Parameter<std::string>*>& group5,
                           const std::vector<TextBoxParameter<std::string>*>& group6)
 {
-    std::lock_guard fileLock(gf_parametersFileMutex());
+    std::unique_lock fileLock(gf_parametersFileMutex());
     gf_log(gf_bannerLine(70, 0, true, false, "parameters"));
     const std::filesystem::path path = g_parametersPath.path();
     pugi::xml_document doc;
@@ -175,14 +175,12 @@ void lf_readParameterFile(const std::vector<Parameter<bool>*>& group1, const std
             }
             for (auto* p : group2) {
                 p->appendDefault(root);
-                p->showValue();
             }
             for (auto* p : group3) {
                 p->appendDefault(root);
             }
             for (auto* p : group4) {
                 p->appendDefault(root);
-                lf_showInt(*p);
             }
             for (auto* p : group5) {
                 if (!lf_isFolderParameter(p->name)) {
@@ -191,7 +189,6 @@ void lf_readParameterFile(const std::vector<Parameter<bool>*>& group1, const std
             }
             for (auto* p : group6) {
                 p->appendDefault(root);
-                lf_showString(*p);
             }
             if (mayWrite) {
                 gf_saveXml(doc, path);
@@ -210,14 +207,12 @@ void lf_readParameterFile(const std::vector<Parameter<bool>*>& group1, const std
         }
         for (auto* p : group2) {
             appendIfMissing(p->read(doc), *p);
-            p->showValue();
         }
         for (auto* p : group3) {
             appendIfMissing(p->read(doc, true), *p);
         }
         for (auto* p : group4) {
             appendIfMissing(p->read(doc, true), *p);
-            lf_showInt(*p);
         }
         for (auto* p : group5) {
             if (lf_isFolderParameter(p->name)) {
@@ -235,11 +230,22 @@ void lf_readParameterFile(const std::vector<Parameter<bool>*>& group1, const std
         }
         for (auto* p : group6) {
             appendIfMissing(p->read(doc), *p);
-            lf_showString(*p);
         }
         gf_saveXml(doc, path);
     }
     gf_log(gf_bannerLine(70, 10, false, true, ""));
+    // The controls show the values once the file is let go: a click in the
+    // window saves under the same lock while the window waits for it.
+    fileLock.unlock();
+    for (auto* p : group2) {
+        p->showValue();
+    }
+    for (auto* p : group4) {
+        lf_showInt(*p);
+    }
+    for (auto* p : group6) {
+        lf_showString(*p);
+    }
 }
 
 void gf_loadParameters()

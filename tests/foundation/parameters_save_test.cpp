@@ -2,6 +2,8 @@
 // the values the loader shows in the edit boxes.
 #include "parameters_fixture.h"
 
+#include <future>
+#include <mutex>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -77,6 +79,31 @@ TEST_F(ParametersTest, LoaderShowsValuesInTheEditBoxes)
                                               "MAX_LIVE=-1", "AIRPORT_RANGE=20", "AIRPORT_HEIGHT=18000",
                                               "CUSTOM_MAX_PARK=-1", "BLOCK_CALLSIGN=BAW1"));
     EXPECT_EQ(MAX_FIT.value, 3);
+}
+
+// The window's thread saves under the file's lock; the loader must not reach the
+// window while it holds that lock, or the two wait for each other.
+TEST_F(ParametersTest, LoaderShowsTheValuesAfterItLetTheFileGo)
+{
+    static std::vector<std::string> heldWhileShown;
+    heldWhileShown.clear();
+    // As a save on the window's thread would: from another thread.
+    static constexpr auto check = [](const std::string& name) {
+        const bool free = std::async(std::launch::async, [] {
+                              std::unique_lock lock(gf_parametersFileMutex(), std::try_to_lock);
+                              return lock.owns_lock();
+                          }).get();
+        if (!free) heldWhileShown.push_back(name);
+    };
+    gf_setOptionBoxWriters([](TextBoxParameter<int>& p) { check(p.name); },
+                           [](TextBoxParameter<std::string>& p) { check(p.name); });
+    for (const bool fresh : {true, false}) {
+        SCOPED_TRACE(fresh ? "a fresh file" : "an existing file");
+        if (fresh) fs::remove(file());
+        gf_loadParameters();
+    }
+    gf_setOptionBoxWriters(nullptr, nullptr);
+    EXPECT_THAT(heldWhileShown, ::testing::IsEmpty());
 }
 
 
