@@ -17,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "foundation/run_state.h"
 #include "simlink/sim_ids.h"
 #include "simlink/sim_internal.h"
 #include "simlink/sim_link_state.h"
@@ -69,7 +70,7 @@ void BM_FrameFlush500Aircraft(benchmark::State& state)
         ids.push_back(sim->addAircraft("Bench Aircraft", "BEN" + std::to_string(i), 50.0 + i * 0.001, 8.0, 1000.0,
                                        90.0, false));
 
-    g_simLinkExitRequest = &lf_ignoreExit;
+    gf_setExitRequestHandler(&lf_ignoreExit);
     gf_resetSimConnectState();
     gf_initSimConnectQueues(5);
     gf_startSimClient();

@@ -4,11 +4,16 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 
+# Includes run one way between the folders of src/ (see the script).
+"$root/scripts/check_includes.sh"
+
 # The tests run under AddressSanitizer and UndefinedBehaviorSanitizer; the tests
 # labelled "tsan" (where threads meet) run once more under ThreadSanitizer.
 build="$root/build/test"
 tsan="$root/build/tsan"
 cmake -S "$root" -B "$build" -G Ninja -DVNTR_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# The build includes vntr_link_check: the whole core library linked, so that a
+# function called somewhere and defined nowhere fails here.
 ninja -C "$build"
 cmake -S "$root" -B "$tsan" -G Ninja -DVNTR_TSAN=ON -DVNTR_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 ninja -C "$tsan"

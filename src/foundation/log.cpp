@@ -3,6 +3,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/version.h"
 #include "foundation/week_time.h"
+#include "platform/diagnostics.h"
 
 #include <fmt/format.h>
 
@@ -18,6 +19,9 @@ void lf_writeLine(std::string_view prefix, std::string_view text) {
     g_logFile << prefix << text << kLineEnd;
     g_logFile.flush();
 }
+
+// The platform code's lines go into this log.
+void lf_platformLine(std::string_view line, bool error) { lf_writeLine(error ? "===> " : "", line); }
 } // namespace
 
 void gf_rotateFile(const std::filesystem::path& path) {
@@ -47,6 +51,7 @@ void lf_openLog() {
         g_logFile.open(logPath, std::ios::out | std::ios::trunc | std::ios::binary);
         if (!g_logFile.is_open()) throw vtl::SysErrorException(40, "Failed to write file " + logPath.string());
     }
+    gf_setPlatformLogWriter(&lf_platformLine);
     const auto now = std::chrono::duration_cast<std::chrono::seconds>(
                          std::chrono::system_clock::now().time_since_epoch())
                          .count();

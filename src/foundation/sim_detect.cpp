@@ -7,7 +7,7 @@
 #include "foundation/options.h"
 #include "foundation/parameter_file.h"
 #include "platform/registry.h"
-#include "ui/messages.h"
+#include "foundation/message_line.h"
 
 const InstalledFlag g_p3dV5Installed{5};
 const InstalledFlag g_p3dV6Installed{6};
@@ -65,7 +65,7 @@ void lf_detectP3d(bool v5Installed, bool v6Installed)
         SIM_INSTALL_PATH.setAndSave(setupPath.string());
         return;
     }
-    gf_showMessage("P3D not detected?", true);
+    gf_postMessage("P3D not detected?", true);
     for (const auto* folder : gf_liveryFolderOptions()) {
         if (!folder->getValue().empty()) {
             return;

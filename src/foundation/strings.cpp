@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr std::string_view kTrimSet = " \t\n\r";
-
 template <typename Out>
 void lf_split(std::string_view text, char separator, Out& out)
 {
@@ -24,19 +22,7 @@ void lf_split(std::string_view text, char separator, Out& out)
     }
 }
 
-char lf_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 }  // namespace
-
-std::string gf_trim(std::string_view text)
-{
-    const std::size_t first = text.find_first_not_of(kTrimSet);
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const std::size_t last = text.find_last_not_of(kTrimSet);
-    return std::string(text.substr(first, last - first + 1));
-}
 
 std::vector<std::string> gf_splitComma(const std::string& text)
 {
@@ -65,7 +51,7 @@ std::list<std::string> gf_splitCommaToSortedList(std::string_view text)
 
 void gf_normalizeCommaList(std::string& list)
 {
-    if (list.find_first_of(kTrimSet) == std::string::npos) {
+    if (list.find_first_of(kAsciiBlanks) == std::string::npos) {
         return;
     }
     std::string joined;
@@ -116,20 +102,13 @@ std::string gf_pathElementText(std::string_view line)
 
 bool gf_upperEquals(const std::string& upper, std::string text)
 {
-    std::transform(text.begin(), text.end(), text.begin(), lf_upper);
+    std::transform(text.begin(), text.end(), text.begin(), gf_asciiUpper);
     return text == upper;
 }
 
 bool gf_equalsWithStar(const std::string& name, const std::string& text)
 {
     return text.size() == name.size() + 1 && text.back() == '*' && text.compare(0, name.size(), name) == 0;
-}
-
-bool gf_containsNoCase(const std::string& text, const std::string& part)
-{
-    const auto it = std::search(text.begin(), text.end(), part.begin(), part.end(),
-                                [](char a, char b) { return lf_upper(a) == lf_upper(b); });
-    return it != text.end() || part.empty();
 }
 
 std::string gf_latLonText(const LatLon& position) { return fmt::format("{:.6f},{:.6f}", position.lat, position.lon); }

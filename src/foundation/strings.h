@@ -1,14 +1,14 @@
 #pragma once
-// Small text functions shared by every unit.
+// Small text functions shared by every unit (the ASCII case and trim helpers
+// are in base/ascii.h, included here).
 #include <list>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/ascii.h"
 #include "foundation/geometry.h"
 
-// Without leading and trailing blanks, tabs, LF and CR.
-std::string gf_trim(std::string_view text);
 // Split at ',' / ';' with each item trimmed: empty inner items are kept, a
 // trailing separator adds no item, an empty text gives no item.
 std::vector<std::string> gf_splitComma(const std::string& text);
@@ -26,9 +26,6 @@ std::string gf_pathElementText(std::string_view line);
 bool gf_upperEquals(const std::string& upper, std::string text);
 // text == name + "*".
 bool gf_equalsWithStar(const std::string& name, const std::string& text);
-// `part` occurs in `text`, ignoring the case of ASCII letters. The part is a
-// plain text, not a pattern.
-bool gf_containsNoCase(const std::string& text, const std::string& part);
 // "{:.6f},{:.6f}" of latitude and longitude.
 std::string gf_latLonText(const LatLon& position);
 // "{:.0f}" for a whole number, otherwise "{:.1F}".

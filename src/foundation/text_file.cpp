@@ -7,8 +7,8 @@
 #include <fmt/format.h>
 
 #include "foundation/log.h"
-#include "foundation/utf.h"
-#include "ui/messages.h"
+#include "base/utf.h"
+#include "foundation/message_line.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ bool lf_writeLines(const Container& lines, const std::filesystem::path& path)
     return !out.stream.fail();
 }
 
-void lf_reportConversionError(const std::string& text) { gf_showMessage(text, true); }
+void lf_reportConversionError(const std::string& text) { gf_postMessage(text, true); }
 
 }  // namespace
 

@@ -7,10 +7,10 @@
 #include "frame/command_actions.h"
 #include "frame/exit.h"
 #include "frame/option_input.h"
+#include "frame/program_state.h"
 #include "frame/start_up.h"
 #include "platform/single_instance.h"
 #include "platform/window_shell.h"
-#include "traffic/rt_server.h"
 #include "ui/main_window.h"
 #include "ui/messages.h"
 #include "ui/option_controls.h"
@@ -113,6 +113,7 @@ void lf_ensureDataFolder() {
 } // namespace
 
 int lf_windowMain() {
+    gf_connectUnits();
     const std::string className = lf_className();
     shell::registerWindowClass(className, lf_windowProcedure());
     auto& ui = shell::gf_shell();
@@ -141,7 +142,6 @@ int lf_windowMain() {
 
 int gf_processEntry() {
     if (!gf_acquireSingleInstance("Local\\$Vantrell_P3D$")) return -1;
-    gf_setWeekTimeFeedClock(&gf_professionalFeedSeconds);
     try {
         lf_openLog();
     } catch (const std::exception& e) {

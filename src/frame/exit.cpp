@@ -9,11 +9,6 @@
 
 #include <thread>
 
-std::atomic<bool> g_exiting{false};
-std::atomic<int> g_exitReason{EXIT_NOT_YET_SET};
-std::atomic<bool> g_finalExit{false};
-std::atomic<bool> g_restarting{false};
-std::atomic<bool> g_startingUp{true};
 std::atomic<bool> g_startUpActive{false};
 std::atomic<bool> g_mainLoopRunning{false};
 std::atomic<int> g_exitThreadsRunning{0};

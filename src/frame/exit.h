@@ -6,23 +6,14 @@
 // stops the readers, RealTraffic's connection and the simulator link, and then
 // either resets the run-time state and starts the start-up thread again after a
 // countdown (a restart), or lets the window end the process.
+//
+// The exit reasons and the run state flags the other units look at are in
+// foundation/run_state.h; units below the frame file their requests there.
 #include <atomic>
 #include <chrono>
 #include <string_view>
 
-// Exit reasons.
-inline constexpr int EXIT_NOT_YET_SET = 0;
-inline constexpr int EXIT_SIM_WAS_CLOSED = 1;
-inline constexpr int EXIT_RESTART = 2;
-inline constexpr int EXIT_RESTART_IPP = 3;
-inline constexpr int EXIT_USER_CLOSED_SIM = 4;
-inline constexpr int EXIT_SYSTEM_ERROR = 5;
-
-extern std::atomic<bool> g_exiting;     // an exit or restart is pending
-extern std::atomic<int> g_exitReason;   // its reason; 0 after a restart
-extern std::atomic<bool> g_finalExit;   // the user closed the program (reason 4)
-extern std::atomic<bool> g_restarting;  // the exit in progress (or the last one) is a restart
-extern std::atomic<bool> g_startingUp;  // the start-up phase lasts (true at process start)
+#include "foundation/run_state.h"
 
 // The start-up thread (with the run phase and the main loop on it) is running or
 // about to run: set when a start-up thread begins and by the exit thread before it
@@ -40,9 +31,6 @@ extern std::atomic<bool> g_exitEnded;
 
 // The reason's text of the exit reason table ("NOT_YET_SET" for unknown reasons).
 const char* gf_exitReasonText(int reason);
-// True for the reasons that restart the program (2 and 3).
-constexpr bool gf_isRestartReason(int reason) { return reason == EXIT_RESTART || reason == EXIT_RESTART_IPP; }
-
 // Files an exit request; 0 when this call started the exit, non-zero when one was
 // pending or a final exit has ended (then nothing else happens, except that a request for a final exit
 // during a restart countdown turns that restart into a final exit).

@@ -49,9 +49,6 @@ void drainSimEvents() {
     g_simEvents.clear();
 }
 
-bool dropLiveCreationRequest(const std::string&) { return false; }
-void applyMaxLive() {}
-
 void removeAllParkedStatic() {
     for (ParkedAircraft& aircraft : g_parkedAircraft) {
         if (aircraft.simStatus == inSim)
@@ -61,6 +58,7 @@ void removeAllParkedStatic() {
     }
 }
 
+void applyMaxLive() {}
 void compareNewLiveWithStatics() {}
 void avoidCollisionUserGnd() {}
 void avoidCollisionUserAir() {}

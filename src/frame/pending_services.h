@@ -1,7 +1,8 @@
 #pragma once
-// The frame's calls into units that are not written yet. Each does nothing (or
-// the least that keeps a traffic run going) until its unit exists; the frame's
-// service table (services.cpp) then calls that unit instead.
+// Stand-ins for the units the frame calls that are not written yet. Each does
+// nothing (or the least that keeps a traffic run going) until its unit exists;
+// the entry's program:: function (program_calls.cpp) then calls that unit instead
+// and the stand-in goes.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,7 +29,6 @@ void reserveMatchingLists();
 // the traffic step and the aircraft tables
 void trafficTick();
 void drainSimEvents();
-bool dropLiveCreationRequest(const std::string& callsign);
 void removeAllParkedStatic();
 void applyMaxLive();
 void compareNewLiveWithStatics();

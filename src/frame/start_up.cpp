@@ -19,24 +19,11 @@
 
 namespace fs = std::filesystem;
 
-const fs::path g_docsFolder{"docs"};
-const fs::path g_outputFolder{"output"};
-const fs::path g_infoFolder{fs::path("output") / "info"};
-const fs::path g_errorsFolder{fs::path("output") / "errors"};
-const fs::path g_liveriesScannedPath{fs::path("output") / "LiveriesScanned.xml"};
-const fs::path g_myRegcodesFolder{fs::path("input") / "my_regcodes"};
-
 std::atomic<bool> g_dbaseRead{false};
-std::atomic<bool> g_realTrafficOnThisPc{true};
-std::atomic<int> g_userMaxLive{-1};
-std::atomic<int> g_savedLateralRange{kLateralRangeDefault};
 
 namespace {
 
 constexpr const char* kProductName = "Vantrell_P3D";
-
-std::mutex g_stockPathMutex;
-fs::path g_stockAirportsPath;
 
 bool lf_exitPending() { return g_exiting || g_finalExit; }
 
@@ -125,16 +112,6 @@ void lf_startUp() {
 }
 
 } // namespace
-
-fs::path gf_stockAirportsPath() {
-    std::lock_guard lock(g_stockPathMutex);
-    return g_stockAirportsPath;
-}
-
-void gf_setStockAirportsPath(const fs::path& path) {
-    std::lock_guard lock(g_stockPathMutex);
-    g_stockAirportsPath = path;
-}
 
 void lf_startUpVNTR() {
     g_startUpActive = true;

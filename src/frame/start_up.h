@@ -2,25 +2,16 @@
 // The start-up thread: checks the program folder, loads the options, creates the
 // folders, reads the data it needs, scans when asked, and then becomes the run
 // phase and the main loop.
+//
+// The folders of the program folder are in foundation/program_folders.h, what
+// the start-up finds for the other units in foundation/run_state.h.
 #include <atomic>
 #include <filesystem>
 
-// Folders and files of the program folder (relative to the current folder).
-extern const std::filesystem::path g_docsFolder;          // "docs"
-extern const std::filesystem::path g_outputFolder;        // "output"
-extern const std::filesystem::path g_infoFolder;          // output/info
-extern const std::filesystem::path g_errorsFolder;        // output/errors
-extern const std::filesystem::path g_liveriesScannedPath;  // output/LiveriesScanned.xml
-extern const std::filesystem::path g_myRegcodesFolder;    // input/my_regcodes
+#include "foundation/program_folders.h"
+#include "foundation/run_state.h"
 
-// SIM_INSTALL_PATH joined with "Scenery"; set at every start, cleared on restart.
-std::filesystem::path gf_stockAirportsPath();
-void gf_setStockAirportsPath(const std::filesystem::path& path);
-
-extern std::atomic<bool> g_dbaseRead;            // the data base was read (once per process)
-extern std::atomic<bool> g_realTrafficOnThisPc;  // "RealTraffic.jar" found on this computer
-extern std::atomic<int> g_userMaxLive;           // the user's own MAX_LIVE
-extern std::atomic<int> g_savedLateralRange;     // LATERAL_RANGE as the user set it
+extern std::atomic<bool> g_dbaseRead;  // the data base was read (once per process)
 
 // The thread body.
 void lf_startUpVNTR();

@@ -9,36 +9,19 @@
 #include <mutex>
 #include <vector>
 
-#include "foundation/utf.h"
+#include "base/ascii.h"
+#include "base/utf.h"
 #include "platform/folders.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string lf_upper(std::string_view text)
-{
-    std::string s(text);
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; });
-    return s;
-}
-
-std::string lf_trim(std::string_view text)
-{
-    const std::size_t a = text.find_first_not_of(" \t\r\n");
-    if (a == std::string_view::npos) {
-        return {};
-    }
-    const std::size_t b = text.find_last_not_of(" \t\r\n");
-    return std::string(text.substr(a, b - a + 1));
-}
-
 // Canonical section name: upper case, root abbreviated to its full name,
 // backslashes single, no trailing backslash.
 std::string lf_sectionName(std::string_view raw)
 {
-    std::string s = lf_upper(lf_trim(raw));
+    std::string s = gf_toUpper(gf_trimView(raw));
     std::replace(s.begin(), s.end(), '/', '\\');
     while (!s.empty() && s.back() == '\\') {
         s.pop_back();
@@ -114,7 +97,7 @@ RegistryData lf_parse(const std::string& text)
         if (end == std::string::npos) {
             end = text.size();
         }
-        const std::string line = lf_trim(std::string_view(text).substr(start, end - start));
+        const std::string line = gf_trim(std::string_view(text).substr(start, end - start));
         start = end + 1;
         if (line.empty() || line[0] == ';' || line[0] == '#') {
             continue;
@@ -146,7 +129,7 @@ RegistryData lf_parse(const std::string& text)
         if (!lf_quoted(line, pos, value)) {
             continue;
         }
-        (*current)[lf_upper(name)] = value;
+        (*current)[gf_toUpper(name)] = value;
     }
     return data;
 }
@@ -226,7 +209,7 @@ std::optional<std::string> gf_registryString(RegistryRoot root, std::string_view
     if (section == data.sections.end()) {
         return std::nullopt;
     }
-    const auto value = section->second.find(lf_upper(valueName));
+    const auto value = section->second.find(gf_toUpper(valueName));
     if (value == section->second.end()) {
         return std::nullopt;
     }
@@ -235,7 +218,7 @@ std::optional<std::string> gf_registryString(RegistryRoot root, std::string_view
 
 fs::path gf_driveFolder(char letter)
 {
-    const char upper = (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 'a' + 'A') : letter;
+    const char upper = gf_asciiUpper(letter);
     const std::shared_ptr<const RegistryData> registry = lf_data();
     const RegistryData& data = *registry;
     const auto drives = data.sections.find("DRIVES");
@@ -245,6 +228,6 @@ fs::path gf_driveFolder(char letter)
             return fs::path(entry->second);
         }
     }
-    const char lower = static_cast<char>(upper - 'A' + 'a');
+    const char lower = gf_asciiLower(upper);
     return gf_registryFile().parent_path() / (std::string("drive_") + lower);
 }

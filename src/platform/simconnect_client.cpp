@@ -16,7 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "foundation/log.h"
+#include "platform/diagnostics.h"
 #include "platform/sim_wire.h"
 #include "platform/simconnect_connection.h"
 #include "platform/simconnect_config.h"
@@ -303,7 +303,7 @@ HRESULT SimConnect_CallDispatch(HANDLE hSimConnect, DispatchProc pfcnDispatch, v
         simwire::FrameStatus status = simwire::peekFrame(pending, header);
         if (status == simwire::FrameStatus::incomplete) break;
         if (status == simwire::FrameStatus::broken) {
-            gf_log(fmt::format("! SimConnect: message of {} bytes from the simulator, connection dropped",
+            gf_platformLog(fmt::format("! SimConnect: message of {} bytes from the simulator, connection dropped",
                                header.size));
             c->rx.clear();
             c->rxHead = 0;
@@ -315,7 +315,7 @@ HRESULT SimConnect_CallDispatch(HANDLE hSimConnect, DispatchProc pfcnDispatch, v
         SIMCONNECT_RECV* msg = gf_decodeSimMessage(c->message, header, pending.subspan(simwire::kHeaderSize,
                                                                      header.size - simwire::kHeaderSize));
         if (msg == nullptr) {
-            gf_log(fmt::format("! SimConnect: malformed message kind {} ({} bytes) skipped", header.type,
+            gf_platformLog(fmt::format("! SimConnect: malformed message kind {} ({} bytes) skipped", header.type,
                                header.size));
             continue;
         }

@@ -10,25 +10,11 @@
 #include <set>
 #include <sstream>
 
-#include "foundation/log.h"
+#include "base/ascii.h"
+#include "platform/diagnostics.h"
 #include "platform/sim_wire.h"
 
 namespace {
-
-std::string_view lf_trim(std::string_view s)
-{
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-    return s;
-}
-
-std::string lf_lower(std::string_view s)
-{
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
 
 }  // namespace
 
@@ -40,18 +26,18 @@ SimConnectAddress gf_parseSimConnectConfig(std::string_view text, std::uint32_t 
     bool applies = true;  // keys before any section apply to every index
     while (!text.empty()) {
         std::size_t end = text.find('\n');
-        std::string_view line = lf_trim(text.substr(0, end));
+        std::string_view line = gf_trimView(text.substr(0, end));
         text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
         if (line.empty() || line.front() == ';' || line.front() == '#') continue;
         if (line.front() == '[') {
-            std::string section = lf_lower(lf_trim(line.substr(1, line.find(']') - 1)));
+            std::string section = gf_toLower(gf_trimView(line.substr(1, line.find(']') - 1)));
             applies = section == wanted || (configIndex == 0 && section == "simconnect");
             continue;
         }
         std::size_t eq = line.find('=');
         if (eq == std::string_view::npos || !applies) continue;
-        std::string key = lf_lower(lf_trim(line.substr(0, eq)));
-        std::string_view value = lf_trim(line.substr(eq + 1));
+        std::string key = gf_toLower(gf_trimView(line.substr(0, eq)));
+        std::string_view value = gf_trimView(line.substr(eq + 1));
         if (key == "address") {
             if (value.empty()) {
                 if (problems) problems->push_back("empty Address");
@@ -83,6 +69,6 @@ SimConnectAddress gf_simConnectAddress(std::uint32_t configIndex)
     static std::set<std::string> logged;
     std::lock_guard lock(mutex);
     for (const auto& p : problems)
-        if (logged.insert(p).second) gf_logError(fmt::format("SimConnect.cfg: {}, default taken", p));
+        if (logged.insert(p).second) gf_platformLogError(fmt::format("SimConnect.cfg: {}, default taken", p));
     return address;
 }

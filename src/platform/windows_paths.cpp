@@ -2,18 +2,13 @@
 #include <string>
 #include <vector>
 
+#include "base/ascii.h"
 #include "platform/folders.h"
 #include "platform/registry.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-bool lf_equalNoCase(std::string_view a, std::string_view b)
-{
-    auto up = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return up(x) == up(y); });
-}
 
 bool lf_isDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -27,7 +22,7 @@ fs::path gf_findNoCase(const fs::path& folder, std::string_view name)
         return exact;
     }
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (lf_equalNoCase(it->path().filename().string(), name)) {
+        if (gf_equalsNoCase(it->path().filename().string(), name)) {
             return it->path();
         }
     }

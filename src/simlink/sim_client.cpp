@@ -14,11 +14,11 @@
 #include "foundation/options.h"
 #include "foundation/sim_detect.h"
 #include "foundation/week_time.h"
-#include "frame/exit.h"
+#include "foundation/run_state.h"
 #include "simlink/sim_ids.h"
 #include "simlink/sim_internal.h"
 #include "simlink/sim_link_state.h"
-#include "simlink/sim_pending_calls.h"
+#include "airports/pending_airports.h"
 #include "simlink/sim_queues.h"
 #include "ui/messages.h"
 
@@ -27,11 +27,9 @@ std::jthread g_simClientThread;
 std::atomic<bool> g_simRunning{false};
 int g_p3dVersion = 5;
 
-SimLinkExitRequest g_simLinkExitRequest = &gf_requestExit;
-
 int lf_requestExit(int reason, int delaySeconds)
 {
-    return g_simLinkExitRequest(reason, delaySeconds);
+    return gf_fileExitRequest(reason, delaySeconds);
 }
 
 namespace {
@@ -256,7 +254,7 @@ void SimClient(std::stop_token stop)
     // no connection outlives its run.
     if (userError && lf_connectionOpen()) lf_waitForStop(stop);
     lf_closeConnection();
-    gf_updateReservedStand();
+    pending::updateReservedStand();
 }
 
 void gf_startSimClient()

@@ -20,10 +20,9 @@ void lf_closeConnection();
 bool lf_quitReceived();
 void lf_resetQuitReceived();
 
-// Every exit or restart the link asks for goes through here. Tests replace
-// the pointer to watch the requests without running the exit sequence.
-using SimLinkExitRequest = int (*)(int reason, int delaySeconds);
-extern SimLinkExitRequest g_simLinkExitRequest;
+// Every exit or restart the link asks for goes through here, to the frame's
+// handler (foundation/run_state.h); tests set their own handler to watch the
+// requests without running the exit sequence.
 int lf_requestExit(int reason, int delaySeconds);
 
 // Status window fields the link sets (each repaints the status band).

@@ -11,11 +11,11 @@
 #include "foundation/exceptions.h"
 #include "foundation/geometry.h"
 #include "foundation/log.h"
-#include "frame/exit.h"
+#include "foundation/run_state.h"
 #include "simlink/sim_ids.h"
 #include "simlink/sim_internal.h"
 #include "simlink/sim_link_state.h"
-#include "simlink/sim_pending_calls.h"
+#include "airports/pending_airports.h"
 #include "simlink/sim_queues.h"
 #include "simlink/sim_user_data.h"
 #include "traffic/aircraft_services.h"
@@ -88,7 +88,7 @@ void lf_modelSpan(std::string model, std::string line)
 
 void lf_showUserStand(const LatLon& position)
 {
-    const std::string stand = gf_nearestStandName(position);
+    const std::string stand = pending::nearestStandName(position);
     if (!stand.empty() && stand != g_lastUserStand)
         lf_showUserStandName(stand);
     else if (stand.empty() && !g_lastUserStand.empty())

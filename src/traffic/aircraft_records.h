@@ -274,10 +274,6 @@ struct LiveAircraft : ParkedAircraft {
     bool updateRoute(const AircraftIdentity& newer);
     // True when the caller adds the record's point to the path.
     bool updateIdentity(const AircraftIdentity& newer);
-
-    // Resets the path so that the object can be created again under a new
-    // identity.
-    void prepareRecreation();
 };
 
 // Owned by the main-loop thread; no lock.

@@ -4,7 +4,7 @@
 #include "foundation/log.h"
 #include "foundation/options.h"
 #include "traffic/aircraft_records.h"
-#include "traffic/removal_rules.h"
+#include "traffic/pending_traffic.h"
 
 bool LiveAircraft::updateIdentity(const AircraftIdentity& newer) {
     // Nothing changes during the take-off run or the approach.
@@ -24,8 +24,8 @@ bool LiveAircraft::updateIdentity(const AircraftIdentity& newer) {
         cs = callsign;
         cs2.clear();
         if (callsign.back() != '_') {
-            gf_removeGhostOf(callsign);
-        } else if (gf_realTwinExists(callsign)) {
+            pending::removeGhostOf(callsign);
+        } else if (pending::realTwinExists(callsign)) {
             return false;  // this aircraft is now the ghost of that one
         }
     } else if (unchanged) {
@@ -35,7 +35,7 @@ bool LiveAircraft::updateIdentity(const AircraftIdentity& newer) {
     // The identity changed: the object is created again under the new one.
     if (!GUID_CHANGES.value) return true;
     if (LOG.value) gf_logIndented(description());
-    prepareRecreation();
+    pending::prepareRecreation(*this);
     initialHeading = position.heading;
     g_removalQueue.push_back(objectId);
     return false;

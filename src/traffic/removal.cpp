@@ -1,9 +1,12 @@
 // The single entry through which every removal rule takes an aircraft out of
-// the simulator.
+// the simulator, and the removals of many aircraft at once.
+#include "traffic/removal_rules.h"
+
 #include <fmt/format.h>
 
 #include "foundation/log.h"
 #include "traffic/aircraft_records.h"
+#include "traffic/pending_traffic.h"
 
 void ParkedAircraft::removeAircraft() {
     if (simStatus == notCreated) {
@@ -21,4 +24,22 @@ void ParkedAircraft::removeAircraft() {
     }
     simStatus = removing;
     g_removalQueue.push_back(objectId);
+}
+
+void gf_removeProgramAircraft() {
+    for (LiveAircraft& aircraft : g_liveAircraft) {
+        if (aircraft.simStatus == inSim)
+            aircraft.removeAircraft();
+        else if (aircraft.simStatus == createRequested && !pending::dropLiveCreationRequest(aircraft.callsign))
+            aircraft.removeWhenCreated = true;
+    }
+}
+
+void gf_removeBlockedCallsign(const std::string& callsign) {
+    for (LiveAircraft& aircraft : g_liveAircraft) {
+        if (aircraft.simStatus == inSim && aircraft.callsign == callsign) {
+            aircraft.removeAircraft();
+            return;
+        }
+    }
 }

@@ -1,12 +1,11 @@
 #pragma once
-// The removal rules of ghosts (a second copy of an aircraft under a
-// provisional callsign ending in '_').
+// Removals that take several of the program's aircraft out of the simulator
+// at once (main-loop or exit thread, never both at a time).
 
 #include <string>
 
-// Removes the live aircraft flying under callsign + "_" (the ghost of the
-// aircraft with this callsign), if there is one not being removed yet.
-void gf_removeGhostOf(const std::string& callsign);
-// A live aircraft with the ghost's callsign without its last character exists
-// and is not being removed.
-bool gf_realTwinExists(const std::string& ghostCallsign);
+// Every live aircraft of the program leaves the simulator: one in the simulator
+// is removed, one whose creation is pending is removed as soon as it is created.
+void gf_removeProgramAircraft();
+// The live aircraft in the simulator under this callsign is removed.
+void gf_removeBlockedCallsign(const std::string& callsign);

@@ -11,12 +11,11 @@
 #include "foundation/geometry.h"
 #include "foundation/log.h"
 #include "foundation/week_time.h"
-#include "frame/exit.h"
-#include "frame/services.h"
-#include "frame/start_up.h"
+#include "foundation/run_state.h"
 #include "simlink/sim_link_state.h"
 #include "traffic/reader_status.h"
 #include "traffic/readers.h"
+#include "traffic/removal_rules.h"
 #include "traffic/socket_errors.h"
 #include "ui/messages.h"
 
@@ -240,7 +239,7 @@ void gf_sendUserPosition() {
         if (sendDataPacket(gf_positionLine(g_userAircraft))) return;
         g_rtConnectedShown = false;
         gf_invalidateStatusBand();
-        gf_frameServices().removeProgramAircraft();
+        gf_removeProgramAircraft();
         gf_resetReaderState();
         gf_showMessage(fmt::format("{} RealTraffic gone? Wait for RealTraffic to re-connect ...", gf_utcNowHms()), true);
         return;

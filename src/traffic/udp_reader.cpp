@@ -8,7 +8,7 @@
 
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
-#include "frame/start_up.h"
+#include "foundation/run_state.h"
 #include "traffic/socket_errors.h"
 
 bool gf_udpSenderAllowed(uint32_t ip, bool onThisPc) {

@@ -14,6 +14,7 @@
 #include "frame/entry.h"
 #include "frame/exit.h"
 #include "frame/main_loop.h"
+#include "frame/program_state.h"
 #include "frame/start_up.h"
 #include "frame_recorder.h"
 #include "platform/window_shell.h"
@@ -30,22 +31,12 @@ protected:
     void SetUp() override
     {
         gf_setDataFolder(data.path());
+        gf_resetProgramState();
         gf_useRecordingServices(rec, clock);
-        gf_exitTimings() = ExitTimings{};
-        g_exiting = false;
-        g_exitEnded = false;
-        g_finalExit = false;
-        g_exitReason = EXIT_NOT_YET_SET;
-        g_startUpActive = false;
-        g_startingUp = false;
+        g_startingUp = false;  // the run, unless a test says otherwise
         g_staticParkingActive = false;
         g_staticRenewalBusy = false;
         g_parkingSettingsChanged = false;
-        g_secondCounter = 0;
-        for (std::atomic<bool>* request :
-             {&g_blockRequest, &g_reReadRequest, &g_flushStaticRequest, &g_flushMatchingCache, &g_staticRenewalRequest,
-              &g_applyMaxLiveRequest, &g_navLightsRequest, &g_autoRangeRequest, &g_clearLiveryTablesRequest})
-            *request = false;
         gf_loadParameters();  // every option at its default, the file written once
         parking_percentage.value = parking_percentage.defaultValue;
         MAX_FIT_FL.value = MAX_FIT_FL.defaultValue;

@@ -7,6 +7,7 @@
 #include "foundation/parameter_file.h"
 #include "frame/exit.h"
 #include "frame/main_loop.h"
+#include "frame/program_state.h"
 #include "frame_recorder.h"
 #include "simlink/sim_queues.h"
 #include "traffic/aircraft_records.h"
@@ -28,14 +29,9 @@ namespace {
 class ExitTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        gf_resetProgramState();
         gf_setDataFolder(data.path());
         gf_useRecordingServices(rec, clock);
-        gf_exitTimings() = ExitTimings{};
-        g_exiting = false;
-        g_exitEnded = false;
-        g_finalExit = false;
-        g_exitReason = EXIT_NOT_YET_SET;
-        g_startUpActive = false;
         DESTINATION.setValue("EGLL");
         BLOCK_CALLSIGN.setValue("BAW123");
         SCAN_LIVERIES.value = true;

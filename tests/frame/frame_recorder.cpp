@@ -25,6 +25,16 @@ std::vector<std::string> CallRecorder::withPrefix(const std::string& prefix) con
 void gf_useRecordingServices(CallRecorder& rec, VirtualClock& clock) {
     gf_resetFrameServices();
     FrameServices& s = gf_frameServices();
+    // First every entry of the list records its name and answers an empty value,
+    // so that none runs a real unit; the entries below then give the answers and
+    // argument texts the tests look for.
+#define VNTR_RECORD_DEFAULT(role, Ret, name, params) \
+    s.name = [&rec](auto&&...) -> Ret {              \
+        rec.add(#name);                              \
+        return Ret();                                \
+    };
+    VNTR_FRAME_CALLS(VNTR_RECORD_DEFAULT)
+#undef VNTR_RECORD_DEFAULT
     auto v = [&rec](const char* name) { return [&rec, name] { rec.add(name); }; };
     auto t = [&rec](const char* name) { return [&rec, name] { rec.add(name); return true; }; };
     auto f = [&rec](const char* name) { return [&rec, name] { rec.add(name); return false; }; };
@@ -158,5 +168,8 @@ void gf_useRecordingServices(CallRecorder& rec, VirtualClock& clock) {
     s.sleepFor = [&clock](std::chrono::milliseconds d) { clock.advance(d); };
     s.steadyNow = [&clock] { return clock.now(); };
     s.sleepUntil = [&clock](std::chrono::steady_clock::time_point tp) { clock.sleepUntil(tp); };
+
+    // Counting the files of a folder of the test's own working folder is harmless.
+    s.countFilesInFolder = program::countFilesInFolder;
     (void)f;
 }

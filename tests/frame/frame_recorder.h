@@ -59,8 +59,7 @@ private:
     std::atomic<long long> ns_{1'000'000'000};
 };
 
-// Replaces every entry that reaches another unit, the simulator, the feed or the
-// clock by a recording one with a harmless result; entries that only touch the
-// frame's own state (options, the headless window) keep the program's own.
+// Replaces every entry of the frame's list by a recording one with a harmless
+// result (only the count of files in a folder stays the program's own).
 // Names recorded are the entry names; calls with a value append "(value)".
 void gf_useRecordingServices(CallRecorder& rec, VirtualClock& clock);

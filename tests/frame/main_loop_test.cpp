@@ -5,6 +5,7 @@
 #include "foundation/parameter_file.h"
 #include "frame/exit.h"
 #include "frame/main_loop.h"
+#include "frame/program_state.h"
 #include "frame_recorder.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
@@ -22,18 +23,12 @@ namespace {
 class MainLoopTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        gf_resetProgramState();
         gf_setDataFolder(data.path());
         gf_useRecordingServices(rec, clock);
         auto& s = gf_frameServices();
         s.takeNewSecond = [this] { return std::exchange(secondPending, false); };
         s.newSecondPending = [this] { return secondPending; };
-        g_exiting = false;
-        g_exitEnded = false;
-        g_finalExit = false;
-        gf_resetMainLoopState();
-        g_reReadRequest = false;
-        g_flushStaticRequest = false;
-        g_flushMatchingCache = false;
         AUTO_RANGE.value = true;
         INITIAL_LOAD_ONLY.value = false;
         COLLISION_USER_GND.value = true;

@@ -7,6 +7,7 @@
 #include "frame/entry.h"
 #include "frame/exit.h"
 #include "frame/main_loop.h"
+#include "frame/program_state.h"
 #include "frame/start_up.h"
 #include "platform/window_shell.h"
 #include "simlink/sim_ids.h"
@@ -46,6 +47,8 @@ namespace {
 class ProgramRun : public ::testing::Test {
 protected:
     void SetUp() override {
+        // A run before this one in the same process ended with a final exit.
+        gf_resetProgramState();
         ::setenv("VNTR_APPDATA", appData.path().c_str(), 1);
         gf_setDataFolder(appData.path() / "Vantrell_P3D");
         fs::create_directory(log.folder() / "docs");
@@ -57,22 +60,8 @@ protected:
         simOptions.autoClock = true;
         simOptions.frameRate = 30;
         // Restarts count down in short steps here; the messages stay the same.
-        gf_exitTimings() = ExitTimings{};
         gf_exitTimings().countdownStep = 20ms;
         shell = &shell::gf_useHeadlessShell();
-        // A run before this one in the same process ended with a final exit.
-        g_exiting = false;
-        g_exitEnded = false;
-        g_finalExit = false;
-        g_restarting = false;
-        g_startingUp = true;
-        g_exitReason = EXIT_NOT_YET_SET;
-        gf_resetMainLoopState();
-        gf_resetSimConnectState();
-        gf_clearSimConnectQueues();
-        g_simRunning = false;
-        gf_resetReaderState();
-        g_readerError = false;
     }
     void TearDown() override {
         if (HasFailure())

@@ -5,6 +5,7 @@
 #include "foundation/parameter_file.h"
 #include "frame/exit.h"
 #include "frame/main_loop.h"
+#include "frame/program_state.h"
 #include "frame/start_up.h"
 #include "frame_recorder.h"
 #include "support/log_capture.h"
@@ -24,23 +25,18 @@ namespace {
 class StartUpTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        gf_resetProgramState();
         ::setenv("VNTR_APPDATA", appData.path().c_str(), 1);
         gf_setDataFolder(appData.path() / "Vantrell_P3D");
         fs::create_directories(appData.path() / "Vantrell_P3D");
         fs::create_directory(log.folder() / "docs");
         fs::create_directory(log.folder() / "input");
         gf_useRecordingServices(rec, clock);
-        gf_exitTimings() = ExitTimings{};
         // The start-up ends where the run phase starts the simulator link.
         gf_frameServices().startSimClient = [this] {
             rec.add("startSimClient");
             g_exiting = true;
         };
-        g_exiting = false;
-        g_exitEnded = false;
-        g_finalExit = false;
-        g_restarting = false;
-        g_dbaseRead = false;
         SCAN_LIVERIES.value = false;
         SCAN_AIRPORTS.value = false;
         AUTO_RANGE.value = false;

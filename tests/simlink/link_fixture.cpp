@@ -1,11 +1,10 @@
 #include "link_fixture.h"
 
-#include "frame/exit.h"
+#include "frame/program_state.h"
 #include "simlink/sim_internal.h"
 #include "simlink/sim_link_state.h"
 #include "simlink/sim_queues.h"
 #include "support/wait_for.h"
-#include "ui/main_window.h"
 
 namespace {
 std::mutex g_exitMutex;
@@ -16,12 +15,12 @@ ExitRecorder::ExitRecorder()
 {
     std::lock_guard lock(g_exitMutex);
     g_exitRequests.clear();
-    g_simLinkExitRequest = &ExitRecorder::record;
+    previousHandler = gf_setExitRequestHandler(&ExitRecorder::record);
 }
 
 ExitRecorder::~ExitRecorder()
 {
-    g_simLinkExitRequest = &gf_requestExit;
+    gf_setExitRequestHandler(previousHandler);
 }
 
 std::vector<ExitRequest> ExitRecorder::requests() const
@@ -39,18 +38,11 @@ int ExitRecorder::record(int reason, int delaySeconds)
 
 void LinkTest::SetUp()
 {
+    gf_resetProgramState();
     log = std::make_unique<LogCapture>();
     exits = std::make_unique<ExitRecorder>();
     options.autoClock = false;
-    gf_resetSimConnectState();
     gf_initSimConnectQueues(5);
-    {
-        std::lock_guard lock(g_simEventMutex);
-        g_simEvents.clear();
-    }
-    std::lock_guard lock(g_mainWindow.messageMutex);
-    g_mainWindow.errorText.clear();
-    g_mainWindow.messageText.clear();
 }
 
 void LinkTest::TearDown()

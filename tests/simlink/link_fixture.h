@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/run_state.h"
 #include "simulator.h"
 #include "simlink/sim_events.h"
 #include "support/log_capture.h"
@@ -31,6 +32,7 @@ public:
 
 private:
     static int record(int reason, int delaySeconds);
+    ExitRequestHandler previousHandler = nullptr;
 };
 
 class LinkTest : public ::testing::Test {

@@ -30,7 +30,7 @@ Simulator::Impl::Impl(Options o) : options(std::move(o))
     user.onGround = true;
     objects.emplace(user.id, std::move(user));
     if (!options.installFolder.empty())
-        for (auto& t : scanInstalledTitles(options.installFolder)) titles.emplace(lowerKey(t.title), std::move(t));
+        for (auto& t : scanInstalledTitles(options.installFolder)) titles.emplace(gf_toLower(t.title), std::move(t));
 }
 
 WorldInfo Simulator::Impl::world() const
@@ -53,7 +53,7 @@ void Simulator::Impl::sendSystemEvent(const std::string& eventName, std::uint32_
 {
     for (auto& c : clients)
         for (const auto& [ev, name] : c->subscriptions)
-            if (lowerKey(name) == eventName) {
+            if (gf_toLower(name) == eventName) {
                 simwire::Writer w(SIMCONNECT_RECV_ID_EVENT);
                 w.u32(SIMCONNECT_UNUSED).u32(ev).u32(data);
                 queue(*c, w.finish());
@@ -64,7 +64,7 @@ void Simulator::Impl::sendAddRemove(const std::string& eventName, std::uint32_t 
 {
     for (auto& c : clients)
         for (const auto& [ev, name] : c->subscriptions)
-            if (lowerKey(name) == eventName) {
+            if (gf_toLower(name) == eventName) {
                 simwire::Writer w(SIMCONNECT_RECV_ID_EVENT_OBJECT_ADDREMOVE);
                 w.u32(SIMCONNECT_UNUSED).u32(ev).u32(objectId).u32(SIMCONNECT_SIMOBJECT_TYPE_AIRCRAFT);
                 queue(*c, w.finish());
@@ -110,7 +110,7 @@ void Simulator::Impl::doFrame(float rate)
 {
     for (auto& c : clients)
         for (const auto& [ev, name] : c->subscriptions)
-            if (lowerKey(name) == "frame") {
+            if (gf_toLower(name) == "frame") {
                 simwire::Writer w(SIMCONNECT_RECV_ID_EVENT_FRAME);
                 w.u32(SIMCONNECT_UNUSED).u32(ev).u32(0).f32(rate).f32(1.0f);
                 queue(*c, w.finish());
@@ -135,14 +135,14 @@ void Simulator::Impl::removeObject(std::uint32_t id)
 void Simulator::addTitle(const std::string& title, const std::string& atcModel)
 {
     std::lock_guard lock(m->mutex);
-    m->titles[lowerKey(title)] = TitleInfo{title, atcModel, {}};
+    m->titles[gf_toLower(title)] = TitleInfo{title, atcModel, {}};
 }
 
 std::size_t Simulator::loadTitles(const std::filesystem::path& installFolder)
 {
     auto found = scanInstalledTitles(installFolder);
     std::lock_guard lock(m->mutex);
-    for (auto& t : found) m->titles[lowerKey(t.title)] = t;
+    for (auto& t : found) m->titles[gf_toLower(t.title)] = t;
     return found.size();
 }
 
@@ -226,7 +226,7 @@ void Simulator::loadFlight(const std::string& fileName)
     std::lock_guard lock(m->mutex);
     for (auto& c : m->clients)
         for (const auto& [ev, name] : c->subscriptions)
-            if (lowerKey(name) == "flightloaded") {
+            if (gf_toLower(name) == "flightloaded") {
                 simwire::Writer w(SIMCONNECT_RECV_ID_EVENT_FILENAME);
                 w.u32(SIMCONNECT_UNUSED).u32(ev).u32(0).text(fileName.substr(0, SIMCONNECT_MAX_PATH - 1)).u32(0);
                 m->queue(*c, w.finish());
@@ -252,7 +252,7 @@ std::uint32_t Simulator::addAircraft(const std::string& title, const std::string
     o.altitudeFt = altitudeFt;
     o.headingDeg = headingDeg;
     o.onGround = onGround;
-    if (auto t = m->titles.find(lowerKey(title)); t != m->titles.end()) o.atcModel = t->second.atcModel;
+    if (auto t = m->titles.find(gf_toLower(title)); t != m->titles.end()) o.atcModel = t->second.atcModel;
     std::uint32_t id = o.id;
     m->objects.emplace(id, std::move(o));
     m->sendAddRemove("objectadded", id);

@@ -215,10 +215,10 @@ void Simulator::Impl::handleRequest(Client& c, const simwire::FrameHeader& h, st
             std::string name = r.text();
             if (!r.done()) return bad();
             record(c, id, "SubscribeToSystemEvent", {lf_num(ev), name}, {false, true});
-            if (!lf_systemEvents().contains(lowerKey(name)))
+            if (!lf_systemEvents().contains(gf_toLower(name)))
                 return sendException(c, SIMCONNECT_EXCEPTION_NAME_UNRECOGNIZED, id, 2);
             c.subscriptions[ev] = name;
-            if (lowerKey(name) == "sim" && running) {
+            if (gf_toLower(name) == "sim" && running) {
                 simwire::Writer w(SIMCONNECT_RECV_ID_EVENT);
                 w.u32(SIMCONNECT_UNUSED).u32(ev).u32(1);
                 queue(c, w.finish());
@@ -279,7 +279,7 @@ void Simulator::Impl::handleRequest(Client& c, const simwire::FrameHeader& h, st
                    {title, tail, fmt::format("{:.6f}", v[0]), fmt::format("{:.6f}", v[1]), fmt::format("{:.1f}", v[2]),
                     fmt::format("{:.1f}", v[5]), lf_num(onGround), lf_num(airspeed), lf_num(request)},
                    {true, true});
-            auto t = titles.find(lowerKey(title));
+            auto t = titles.find(gf_toLower(title));
             if (t == titles.end()) return sendException(c, SIMCONNECT_EXCEPTION_CREATE_OBJECT_FAILED, id, 1);
             std::size_t ai = objects.size() - 1;
             if (ai >= options.maxAiObjects) return sendException(c, SIMCONNECT_EXCEPTION_TOO_MANY_OBJECTS, id, 0);

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/ascii.h"
 #include "platform/sim_wire.h"
 #include "simulator.h"
 
@@ -49,8 +50,6 @@ struct Client {
     std::vector<DataRequest> periodic;
 };
 
-// Case-insensitive ASCII comparison key.
-std::string lowerKey(std::string_view s);
 
 // --- datum values (values.cpp) ---
 

@@ -10,15 +10,6 @@ namespace vsim {
 
 namespace {
 
-std::string lf_trim(std::string s)
-{
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!s.empty() && blank(s.back())) s.pop_back();
-    std::size_t i = 0;
-    while (i < s.size() && blank(s[i])) ++i;
-    return s.substr(i);
-}
-
 // The text of a configuration file as UTF-8: UTF-16LE files (with their byte
 // order mark) are converted for the ASCII range, which is all the keys need.
 std::string lf_readText(const std::filesystem::path& file)
@@ -46,16 +37,16 @@ void lf_readFile(const std::filesystem::path& file, std::vector<TitleInfo>& out)
     std::string line, section, atcModel;
     std::vector<std::size_t> mine;
     while (std::getline(lines, line)) {
-        line = lf_trim(line);
+        line = gf_trim(line);
         if (line.empty() || line.starts_with("//") || line.starts_with(";")) continue;
         if (line.front() == '[') {
-            section = lowerKey(line.substr(1, line.find(']') - 1));
+            section = gf_toLower(line.substr(1, line.find(']') - 1));
             continue;
         }
         auto eq = line.find('=');
         if (eq == std::string::npos) continue;
-        std::string key = lowerKey(lf_trim(line.substr(0, eq)));
-        std::string value = lf_trim(line.substr(eq + 1));
+        std::string key = gf_toLower(gf_trim(line.substr(0, eq)));
+        std::string value = gf_trim(line.substr(eq + 1));
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
         if (key == "atc_model" && atcModel.empty()) atcModel = value;
         if (key == "title" && section.starts_with("fltsim.") && !value.empty()) {
@@ -75,7 +66,7 @@ std::vector<TitleInfo> scanInstalledTitles(const std::filesystem::path& folder)
     std::error_code ec;
     fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
     for (; !ec && it != end; it.increment(ec)) {
-        std::string name = lowerKey(it->path().filename().string());
+        std::string name = gf_toLower(it->path().filename().string());
         if ((name == "aircraft.cfg" || name == "sim.cfg") && it->is_regular_file(ec)) lf_readFile(it->path(), out);
     }
     return out;

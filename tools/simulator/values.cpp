@@ -67,7 +67,7 @@ struct Parsed {
 Parsed lf_parse(std::string_view name)
 {
     Parsed p;
-    std::string key = lowerKey(name);
+    std::string key = gf_toLower(name);
     if (auto colon = key.rfind(':'); colon != std::string::npos) {
         p.index = std::atoi(key.c_str() + colon + 1);
         key.resize(colon);
@@ -81,7 +81,7 @@ Parsed lf_parse(std::string_view name)
 // Factor from the stand-in's own unit of a kind to the unit asked for.
 double lf_factor(Kind kind, const std::string& units)
 {
-    std::string u = lowerKey(units);
+    std::string u = gf_toLower(units);
     auto has = [&](const char* s) { return u.find(s) != std::string::npos; };
     switch (kind) {
         case Kind::angle: return has("radian") ? std::numbers::pi / 180.0 : 1.0;  // own unit: degrees
@@ -171,13 +171,6 @@ T lf_take(std::span<const std::uint8_t> in)
 
 }  // namespace
 
-std::string lowerKey(std::string_view s)
-{
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
 
 std::size_t datumSize(std::uint32_t type)
 {
@@ -282,7 +275,7 @@ std::size_t applyDatum(ObjectState& o, const WorldInfo&, const Datum& datum, std
 
 void applyClientEvent(ObjectState& o, const std::string& simEvent, std::uint32_t data)
 {
-    std::string e = lowerKey(simEvent);
+    std::string e = gf_toLower(simEvent);
     o.lastEvents[simEvent] = data;
     auto light = [&](std::uint32_t bit) { o.lights = data != 0 ? (o.lights | bit) : (o.lights & ~bit); };
     if (e == "nav_lights_set") light(0x1);

@@ -1,4 +1,4 @@
-#include "foundation/utf.h"
+#include "base/utf.h"
 
 #include <cstdint>
 

@@ -1,0 +1,230 @@
+// The program's own side of the frame's calls (the list in frame_calls.h): each
+// function forwards to the unit that serves the call, or to its pending::
+// stand-in while that unit is not written. Wiring a unit in is changing the
+// one line of its entry here.
+#include "frame/services.h"
+
+#include "foundation/folder_files.h"
+#include "foundation/options.h"
+#include "foundation/parameter_file.h"
+#include "foundation/sim_detect.h"
+#include "foundation/week_time.h"
+#include "foundation/workers.h"
+#include "frame/command_actions.h"
+#include "frame/option_input.h"
+#include "frame/pending_services.h"
+#include "platform/simconnect.h"
+#include "platform/window_shell.h"
+#include "simlink/sim_ids.h"
+#include "simlink/sim_link_state.h"
+#include "simlink/sim_queues.h"
+#include "traffic/aircraft_records.h"
+#include "traffic/reader_status.h"
+#include "traffic/readers.h"
+#include "traffic/removal_rules.h"
+#include "traffic/rt_server.h"
+#include "traffic/traffic_filter.h"
+#include "traffic/traffic_queue.h"
+#include "ui/main_window.h"
+#include "ui/messages.h"
+#include "ui/option_controls.h"
+#include "ui/status_counts.h"
+
+#include <thread>
+
+namespace {
+
+// Screen areas repainted by the frame.
+constexpr shell::Rect kStatusArea{0, 28, 880, 112};
+constexpr shell::Rect kOptionsArea{0, 112, 880, 392};
+
+void lf_invalidate(const shell::Rect& area) { shell::gf_shell().invalidate(area); }
+
+} // namespace
+
+namespace program {
+
+// ---- the status window ----
+void showMessage(const std::string& text, bool log) { gf_showMessage(text, log); }
+void clearMessage() { gf_clearMessage(); }
+void showError(std::string_view text) { gf_showError(text); }
+void clearErrorText() { gf_clearError(); }
+void repaintStatusArea() { lf_invalidate(kStatusArea); }
+void repaintOptionsArea() { lf_invalidate(kOptionsArea); }
+void updateStatusCounts() { gf_updateStatusCounts(); }
+void showNextRenewalMinutes(int minutes) {
+    g_mainWindow.renewalCountdown = minutes;
+    lf_invalidate(kOptionsArea);
+}
+void showAirportFileCounts(int simaddon, int thirdparty) {
+    g_mainWindow.simaddonCount = simaddon;
+    g_mainWindow.thirdpartyCount = thirdparty;
+    lf_invalidate(kStatusArea);
+}
+void showSimConnected(bool connected) {
+    g_mainWindow.simConnected = connected;
+    lf_invalidate(kStatusArea);
+}
+void showRealTrafficConnected(bool connected) {
+    g_rtConnectedShown = connected;
+    lf_invalidate(kStatusArea);
+}
+void showRealTrafficError(bool error) {
+    g_mainWindow.rtNotUsed = error;
+    lf_invalidate(kStatusArea);
+}
+void resetStatusWindow() { gf_resetStatusWindow(); }
+void advanceMessageClock() { gf_messageClockTick(); }
+void disableParkingControls() { gf_disableParkingControls(); }
+void setTopmost(bool topmost) { shell::gf_shell().setTopmost(topmost); }
+bool stalledReaderShown() {
+    return g_trafficReaderState == kReaderStalled || g_weatherReaderState == kReaderStalled;
+}
+
+// ---- the start-up thread ----
+void loadParameters() { gf_loadParameters(); }
+void checkForNewVersion() { pending::checkForNewVersion(); }
+void readDbase() { pending::readDbase(); }
+void detectP3d() { lf_detectP3d(); }
+bool readWorldAirports() { return pending::readWorldAirports(); }
+void clearLiveryTables() { pending::clearLiveryTables(); }
+void scanLiveries() { pending::scanLiveries(); }
+void scanAddonAirports() { pending::scanAddonAirports(); }
+bool createFlightPlanFolder() { return pending::createFlightPlanFolder(); }
+bool removeFlightPlanFolder() { return pending::removeFlightPlanFolder(); }
+bool readMyParkAirports() { return pending::readMyParkAirports(); }
+std::optional<LatLon> findAirport(const std::string& code) { return pending::findAirport(code); }
+void setDestination(const std::string& code, LatLon position) { gf_setDestination(code, position); }
+void putParkAirportFirst(const std::string& code, LatLon position) { pending::putParkAirportFirst(code, position); }
+void autoRange() { pending::autoRange(); }
+int countFilesInFolder(const std::filesystem::path& folder) { return gf_countFilesInFolder(folder); }
+void setWorkerLimit(int limit) {
+    g_workerLimit = limit;
+    g_runningWorkers = 0;
+}
+
+// ---- the run phase ----
+void reserveTrafficContainers() { gf_reserveAircraftVectors(); }
+void reserveMatchingLists() { pending::reserveMatchingLists(); }
+void initSimConnectQueues(int simulatorVersion) { gf_initSimConnectQueues(simulatorVersion); }
+void startSimClient() { gf_startSimClient(); }
+bool simRunning() { return g_simRunning.load(); }
+bool userOnGroundKnown() { return g_userOnGroundKnown.load(); }
+bool userOnGround() { return g_userOnGround.load(); }
+// The user aircraft's data once a second (request 108, definition 409).
+bool requestUserOnGroundEverySecond() {
+    std::lock_guard lock(g_simConnectMutex);
+    return SUCCEEDED(SimConnect_RequestDataOnSimObject(g_hSimConnect, kReqUserOnGround, kDefUserOnGround,
+                                                       SIMCONNECT_OBJECT_ID_USER, SIMCONNECT_PERIOD_SECOND));
+}
+LatLon requestUserPosition() {
+    g_userAircraft = gf_requestUserPosition();
+    return userAircraftPosition();
+}
+void requestUserTitleAndModel() { gf_requestUserTitleAndModel(); }
+int countSimConnectError() { return gf_countSimConnectError(); }
+void startRealTrafficServer(const std::string& port) { gf_startRealTrafficServer(port); }
+void connectRealTraffic() { gf_connectRealTraffic(); }
+bool realTrafficConnected() { return g_rtClientConnected.load(); }
+bool rtProfessional() { return g_rtProfessional.load(); }
+void setRtProfessional(bool professional) { g_rtProfessional = professional; }
+std::int64_t simTimeUtc() { return g_simTimeUtc.load(); }
+void sendSimTime(std::int64_t seconds) { gf_sendSimTime(seconds); }
+void sendUserPosition() { gf_sendUserPosition(); }
+void closeRealTraffic() { gf_closeRealTraffic(); }
+void runWeatherReader(std::uint16_t port) { gf_runWeatherReader(port); }
+void runTrafficReader(std::uint16_t port) { gf_runTrafficReader(port); }
+void stopReaders() { gf_stopReaders(); }
+void resetReaderState() {
+    gf_resetReaderState();
+    g_readerError = false;
+}
+bool readerError() { return g_readerError.load(); }
+void setReferencePosition(LatLon position) { g_trafficReader.setReferencePosition(position); }
+double lastTrafficTimestamp() { return g_trafficReader.lastTimestamp.load(); }
+void setAcceptTraffic(bool accept) { gf_setAcceptTraffic(accept); }
+
+// ---- the main loop ----
+void trafficTick() { pending::trafficTick(); }
+void drainSimEvents() { pending::drainSimEvents(); }
+bool takeNewSecond() {
+    bool expected = true;
+    return g_newSecond.compare_exchange_strong(expected, false);
+}
+bool newSecondPending() { return g_newSecond.load(); }
+// No positions are sent while the flight does not run.
+void emptyPositionBuffers() {
+    std::lock_guard lock(g_simConnectMutex);
+    g_positionBack->clear();
+    g_positionFront->clear();
+}
+void handleParkAirport(bool atStart) { pending::handleParkAirport(atStart); }
+void refreshReaderIndicators() { gf_refreshReaderIndicators(); }
+std::string reservedStandName() { return pending::reservedStandName(); }
+void removeAircraftAtReservedStand() { pending::removeAircraftAtReservedStand(); }
+bool rereadParkAirports(std::string& message) { return pending::rereadParkAirports(message); }
+bool staticRenewalBusy() { return g_staticRenewalBusy.load(); }
+void startHeardCallsignCollection() {
+    std::lock_guard lock(g_trafficQueueMutex);
+    g_trafficReader.heardCallsigns.clear();
+    g_trafficReader.collectHeard = true;
+}
+bool parkAirportWithStands() { return pending::parkAirportWithStands(); }
+bool parkAirportActive() { return !gf_parkAirportFilter().code.empty(); }
+void parkingAdjustments() { pending::parkingAdjustments(); }
+bool staticParkingActive() { return g_staticParkingActive.load(); }
+void flushUnmatched() { pending::flushUnmatched(); }
+void logNoMatchList() { pending::logNoMatchList(); }
+void logMatchingSummary() { pending::logMatchingSummary(); }
+void emptyMatchingCache() { pending::emptyMatchingCache(); }
+void compareNewLiveWithStatics() { pending::compareNewLiveWithStatics(); }
+void removeAllParkedStatic() { pending::removeAllParkedStatic(); }
+void avoidCollisionUserGnd() { pending::avoidCollisionUserGnd(); }
+void avoidCollisionUserAir() { pending::avoidCollisionUserAir(); }
+void avoidLiveParkedCollisions() { pending::avoidLiveParkedCollisions(); }
+void removeBlockedCallsign(const std::string& callsign) { gf_removeBlockedCallsign(callsign); }
+void applyMaxLive() { pending::applyMaxLive(); }
+void setParkedNavLights(bool on) { gf_setParkedNavLights(on); }
+bool parkedAircraftPresent() { return !g_parkedAircraft.empty(); }
+void removeParkedDuplicates() { pending::removeParkedDuplicates(); }
+LatLon userAircraftPosition() { return {g_userAircraft.lat, g_userAircraft.lon}; }
+std::uint64_t weekTime() { return gf_weekTime().packed(); }
+std::string utcNowHms() { return gf_utcNowHms(); }
+
+// ---- the exit thread and the restart ----
+void removeProgramAircraft() { gf_removeProgramAircraft(); }
+// The removal queue to the simulator link, one lock per id; the link removes the
+// objects at its next frames.
+void handOverRemovals() {
+    while (!g_removalQueue.empty()) {
+        const std::uint32_t id = g_removalQueue.front();
+        g_removalQueue.pop_front();
+        std::lock_guard lock(g_simConnectMutex);
+        g_simRemoveQueue.push_back(id);
+    }
+}
+void stopSimClient() {
+    if (g_simClientThread.joinable()) g_simClientThread.request_stop();
+}
+void joinSimClient() { gf_stopSimClient(); }
+void closeParkAirport() { pending::closeParkAirport(); }
+void emptyGhostCallsigns() { pending::emptyGhostCallsigns(); }
+void resetSimLinkState() {
+    gf_resetSimConnectState();
+    gf_clearSimConnectQueues();
+    g_simRunning = false;
+    g_hSimConnect = nullptr;
+    g_p3dVersion = P3D_VERSION.value;
+}
+void resetTraffic() { pending::resetTraffic(); }
+void postStart() { shell::gf_shell().postAppMessage(shell::WM_APP_START); }
+void postExit() { shell::gf_shell().postAppMessage(shell::WM_APP_EXIT); }
+bool mainWindowExists() { return g_mainWindow.hwnd; }
+int runningWorkers() { return g_runningWorkers.load(); }
+
+// ---- the clock of every wait ----
+void sleepFor(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
+std::chrono::steady_clock::time_point steadyNow() { return std::chrono::steady_clock::now(); }
+void sleepUntil(std::chrono::steady_clock::time_point until) { std::this_thread::sleep_until(until); }
+
+} // namespace program

@@ -1,0 +1,55 @@
+// The program's wiring and the reset of its global state (see program_state.h).
+// Called from the GUI thread at start, the exit thread at a restart, and test
+// fixtures while no other thread of the program runs.
+#include "frame/program_state.h"
+
+#include "foundation/message_line.h"
+#include "foundation/program_folders.h"
+#include "foundation/run_state.h"
+#include "foundation/week_time.h"
+#include "frame/exit.h"
+#include "frame/main_loop.h"
+#include "frame/services.h"
+#include "frame/start_up.h"
+#include "traffic/rt_server.h"
+#include "ui/messages.h"
+
+void gf_connectUnits() {
+    gf_setExitRequestHandler(&gf_requestExit);
+    gf_setMessageLineWriter(&gf_showMessage);
+    gf_setWeekTimeFeedClock(&gf_professionalFeedSeconds);
+}
+
+void gf_resetRunState(const FrameServices& calls) {
+    calls.clearErrorText();
+    calls.clearMessage();
+    calls.resetReaderState();
+    // g_exiting stays as it is: during a restart it stays set until the new
+    // start-up is posted, so that no second exit can start meanwhile.
+    g_finalExit = false;
+    g_startingUp = true;
+    calls.setRtProfessional(false);
+    gf_resetMainLoopState();
+    gf_setStockAirportsPath({});
+    calls.resetSimLinkState();
+    calls.resetTraffic();
+    calls.resetStatusWindow();
+    g_exitReason = EXIT_NOT_YET_SET;
+}
+
+void gf_resetProgramState() {
+    gf_resetFrameServices();
+    gf_connectUnits();
+    g_exiting = false;
+    g_exitEnded = false;
+    g_restarting = false;
+    g_startUpActive = false;
+    g_mainLoopRunning = false;
+    g_dbaseRead = false;
+    gf_exitTimings() = ExitTimings{};
+    g_reReadRequest = false;
+    g_flushStaticRequest = false;
+    g_flushMatchingCache = false;
+    g_clearLiveryTablesRequest = false;
+    gf_resetRunState(gf_frameServices());
+}

@@ -1,0 +1,16 @@
+// Stand-ins of the live-aircraft life cycle (see pending_traffic.h).
+#include "traffic/pending_traffic.h"
+
+#include "traffic/aircraft_records.h"
+
+namespace pending {
+
+void removeGhostOf(const std::string&) {}
+
+bool realTwinExists(const std::string&) { return false; }
+
+void prepareRecreation(LiveAircraft& aircraft) { aircraft.simStatus = recreate; }
+
+bool dropLiveCreationRequest(const std::string&) { return false; }
+
+} // namespace pending
