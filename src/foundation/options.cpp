@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "foundation/feed_format.h"
+
 // Check boxes: key, default, control id, row.
 CheckBoxParameter SCAN_LIVERIES{"SCAN_LIVERIES", true, 32797, 147};
 CheckBoxParameter LIG_AUTOMATIC{"LIG_AUTOMATIC", true, 32798, 147};
@@ -50,7 +52,7 @@ Parameter<int> P3D_VERSION{"P3D_VERSION", 5, 5, 6};
 
 Parameter<std::string> PROGRAM_VERSION{"PROGRAM_VERSION", ""};
 Parameter<std::string> SIM_INSTALL_PATH{"SIM_INSTALL_PATH", ""};
-Parameter<std::string> PORT_NUMBER{"PORT_NUMBER", "10747"};
+Parameter<std::string> PORT_NUMBER{"PORT_NUMBER", rtfeed::kServerPort};
 Parameter<std::string> lfolder0{"lfolder0", ""}, lfolder1{"lfolder1", ""}, lfolder2{"lfolder2", ""},
     lfolder3{"lfolder3", ""}, lfolder4{"lfolder4", ""}, lfolder5{"lfolder5", ""}, lfolder6{"lfolder6", ""},
     lfolder7{"lfolder7", ""}, lfolder8{"lfolder8", ""}, lfolder9{"lfolder9", ""};

@@ -9,7 +9,10 @@
 
 namespace {
 
-constexpr const char* kProgramVersionText = "10.9.4";
+#ifndef VNTR_VERSION
+#error "VNTR_VERSION (the project's version, e.g. \"10.9.4\") is set by the build"
+#endif
+constexpr const char* kProgramVersionText = VNTR_VERSION;
 
 // Parses a run of decimal digits into an int; false when it does not fit.
 bool lf_toInt(const std::string& digits, int& out)

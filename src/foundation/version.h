@@ -20,5 +20,6 @@ struct Version {
 // cannot be read gives {0, 0, 0} or the fields read before the fault.
 Version gf_parseVersion(const std::string& text);
 
-// The running program's version (10.9.4).
+// The running program's version: the project's version given to the build
+// (project(VERSION) in CMakeLists.txt, e.g. 10.9.4).
 const Version& g_programVersion();

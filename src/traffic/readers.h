@@ -7,11 +7,12 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/feed_format.h"
 #include "traffic/traffic_reader.h"
 #include "traffic/weather_reader.h"
 
-inline constexpr uint16_t kTrafficPort = 49005;
-inline constexpr uint16_t kWeatherPort = 49004;
+inline constexpr uint16_t kTrafficPort = rtfeed::kTrafficPort;  // 49005
+inline constexpr uint16_t kWeatherPort = rtfeed::kWeatherPort;  // 49004
 
 extern TrafficReader g_trafficReader;
 extern WeatherReader g_weatherReader;

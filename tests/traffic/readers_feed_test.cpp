@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "foundation/options.h"
+#include "frame/program_state.h"
 #include "frame/start_up.h"
 #include "support/log_capture.h"
 #include "support/wait_for.h"
@@ -29,9 +30,8 @@ std::filesystem::path demoRecording() {
 class ReadersFeedTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        gf_resetProgramState();
         g_realTrafficOnThisPc = true;
-        g_readerError = false;
-        gf_resetReaderState();
         g_trafficReader.setReferencePosition({50.0333, 8.5706});
         gf_setParkAirportFilter({"EDDF", "FRA", 50.0333, 8.5706, 364.0});
         g_rangeNm = 40.0;

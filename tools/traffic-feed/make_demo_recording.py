@@ -8,6 +8,15 @@ weather. Usage: make_demo_recording.py > demo/traffic/eddf_demo.rec
 """
 
 import math
+import os
+import re
+
+# The field positions of a traffic line, as the program names them.
+_FORMAT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "src", "foundation", "feed_format.h")
+with open(_FORMAT, encoding="utf-8") as _header:
+    _text = _header.read()
+FIELD = {name: int(pos) for name, pos in re.findall(r"TRAFFIC_FIELD\((k\w+), (\d+),", _text)}
+FIELD_COUNT = int(re.search(r"kFieldCount = (\d+);", _text).group(1))
 
 BASE = 1766340000.0  # time stamp of the recording's start
 ELEV = 364.0         # EDDF, feet
@@ -15,27 +24,27 @@ ELEV = 364.0         # EDDF, feet
 
 def line(t, hexid, lat, lon, alt, vs, track, gs, cs, typ, reg, dep, dest, tas, roll=0, head=None,
          source="A", msg="adsb_icao", emitter="A3"):
-    f = ["x"] * 29
-    f[0] = "RT"
-    f[1] = str(hexid)
-    f[2] = f"{lat:.5f}"
-    f[3] = f"{lon:.5f}"
-    f[4] = f"{alt:.0f}"
-    f[5] = f"{vs:.0f}"
-    f[7] = f"{track:.1f}"
-    f[8] = f"{gs:.0f}"
-    f[9] = cs
-    f[10] = typ
-    f[11] = reg
-    f[12] = dep
-    f[13] = dest
-    f[14] = f"{BASE + t:.2f}"
-    f[15] = source
-    f[17] = msg
-    f[20] = f"{tas:.0f}"
-    f[23] = f"{roll:.1f}"
-    f[25] = f"{(track if head is None else head):.1f}"
-    f[28] = emitter
+    f = ["x"] * FIELD_COUNT
+    f[FIELD["kRecordKind"]] = "RT"
+    f[FIELD["kHexId"]] = str(hexid)
+    f[FIELD["kLatitude"]] = f"{lat:.5f}"
+    f[FIELD["kLongitude"]] = f"{lon:.5f}"
+    f[FIELD["kAltitude"]] = f"{alt:.0f}"
+    f[FIELD["kVerticalSpeed"]] = f"{vs:.0f}"
+    f[FIELD["kTrack"]] = f"{track:.1f}"
+    f[FIELD["kGroundSpeed"]] = f"{gs:.0f}"
+    f[FIELD["kCallsign"]] = cs
+    f[FIELD["kType"]] = typ
+    f[FIELD["kRegistration"]] = reg
+    f[FIELD["kDeparture"]] = dep
+    f[FIELD["kDestination"]] = dest
+    f[FIELD["kTimestamp"]] = f"{BASE + t:.2f}"
+    f[FIELD["kSource"]] = source
+    f[FIELD["kMessageType"]] = msg
+    f[FIELD["kTrueAirspeed"]] = f"{tas:.0f}"
+    f[FIELD["kRoll"]] = f"{roll:.1f}"
+    f[FIELD["kTrueHeading"]] = f"{(track if head is None else head):.1f}"
+    f[FIELD["kEmitterCategory"]] = emitter
     return ",".join(f)
 
 

@@ -96,9 +96,8 @@ bool TrafficFeed::sendWeather(const std::string& json) {
 
 std::string TrafficFeed::restamped(const std::string& line, double offset) const {
     if (!opt_.restamp) return line;
-    // Field 14 is the report's time stamp.
     std::size_t start = 0;
-    for (int field = 0; field < 14; ++field) {
+    for (std::size_t field = 0; field < rtfeed::kTimestamp; ++field) {
         start = line.find(',', start);
         if (start == std::string::npos) return line;
         ++start;

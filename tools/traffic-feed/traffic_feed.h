@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/feed_format.h"
+
 namespace feed {
 
 struct Entry {
@@ -37,9 +39,9 @@ std::optional<Entry> parseEntry(const std::string& line);
 
 struct Options {
     std::string host = "127.0.0.1";
-    uint16_t trafficPort = 49005;
-    uint16_t weatherPort = 49004;
-    std::string serverPort = "10747";  // the program's TCP server
+    uint16_t trafficPort = rtfeed::kTrafficPort;
+    uint16_t weatherPort = rtfeed::kWeatherPort;
+    std::string serverPort = rtfeed::kServerPort;  // the program's TCP server
     bool useServer = true;
     double speed = 1.0;                // 2 plays twice as fast
     bool loop = false;
