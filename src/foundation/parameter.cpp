@@ -81,7 +81,7 @@ bool Parameter<T>::read(const pugi::xml_document& doc, bool log)
         if constexpr (std::is_same_v<T, std::string>) {
             setValue(defaultValue);
         } else {
-            value = defaultValue;
+            store(defaultValue);
         }
         if (log) {
             logValue();
@@ -90,12 +90,12 @@ bool Parameter<T>::read(const pugi::xml_document& doc, bool log)
     }
     const pugi::xml_attribute attr = entry.attribute("value");
     if constexpr (std::is_same_v<T, bool>) {
-        value = attr.as_bool(false);
+        store(attr.as_bool(false));
     } else if constexpr (std::is_same_v<T, int>) {
-        value = clamp(attr.as_int(0));
+        store(clamp(attr.as_int(0)));
     } else if constexpr (std::is_same_v<T, float>) {
         const float f = attr.as_float(defaultValue);
-        value = (f == f) ? clamp(f) : defaultValue;
+        store((f == f) ? clamp(f) : defaultValue);
     } else {
         setValue(attr.as_string(""));
     }
@@ -124,7 +124,7 @@ void Parameter<T>::appendDefault(pugi::xml_node node)
     if constexpr (std::is_same_v<T, std::string>) {
         setValue(defaultValue);
     } else {
-        value = defaultValue;
+        store(defaultValue);
     }
     logValue();
 }

@@ -146,7 +146,7 @@ bool lf_onCommand(int controlId)
     const bool on = !control->hwnd->isChecked(controlId);
     if (box != nullptr) {
         box->hwnd->setChecked(controlId, on);
-        box->value = on;
+        box->store(on);  // read by the main loop meanwhile
         box->save();
         lf_checkBoxAction(*box, on);
     } else {

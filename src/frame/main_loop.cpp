@@ -184,7 +184,7 @@ void lf_everySecond() {
         g_flushStaticRequest = false;
         if (!INITIAL_LOAD_ONLY.value) {
             // In memory only: no renewal brings the static aircraft back in this run.
-            INITIAL_LOAD_ONLY.value = true;
+            INITIAL_LOAD_ONLY.store(true);
             INITIAL_LOAD_ONLY.showValue();
         }
     }

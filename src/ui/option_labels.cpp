@@ -46,18 +46,18 @@ void paintOptionLabels(shell::Canvas& canvas)
         lf_textOut(canvas, x, rowOf.y, text, c, clip);
     };
     const Label before[] = {
-        {"Aerowinx", 672, &AEROWINX, lf_blackOr(AEROWINX.value, yellow)},
+        {"Aerowinx", 672, &AEROWINX, lf_blackOr(AEROWINX.load(), yellow)},
         {"Log", 672, &LOG, black},
-        {"Stay on top", 768, &ALWAYS_ON_TOP, lf_blackOr(ALWAYS_ON_TOP.value, yellow)},
+        {"Stay on top", 768, &ALWAYS_ON_TOP, lf_blackOr(ALWAYS_ON_TOP.load(), yellow)},
         {"Learn Soft", 768, &LEARN_SOFT, black},
         {"Nav lights", 672, &NAV_LIGHTS_WHILE_PARKED, black},
-        {"GUID changes", 768, &GUID_CHANGES, lf_blackOr(!GUID_CHANGES.value, yellow)},
+        {"GUID changes", 768, &GUID_CHANGES, lf_blackOr(!GUID_CHANGES.load(), yellow)},
         {"Install path:", 5, &ALL_INSTALL_PATH, black},
-        {"Scan for liveries", 25, &SCAN_LIVERIES, lf_blackOr(SCAN_LIVERIES.value, yellow)},
+        {"Scan for liveries", 25, &SCAN_LIVERIES, lf_blackOr(SCAN_LIVERIES.load(), yellow)},
         {"Automatic", 237, &LIG_AUTOMATIC, black},
         {"Prioritize", 450, &LIG_PRIORITIZE, black},
         {"Stub", 556, &SUPPRESS_STUB, black},
-        {"Scan for addon airports", 25, &SCAN_AIRPORTS, lf_blackOr(SCAN_AIRPORTS.value, yellow)},
+        {"Scan for addon airports", 25, &SCAN_AIRPORTS, lf_blackOr(SCAN_AIRPORTS.load(), yellow)},
         {"Automatic", 237, &AFG_AUTOMATIC, black},
     };
     for (const Label& l : before) out(l.text, l.x, *l.rowOf, l.colour);
@@ -66,7 +66,7 @@ void paintOptionLabels(shell::Canvas& canvas)
         out(fmt::format("{} airport{} in {} folder", count, count == 1 ? "" : "s", kOfflineLearningFolder), 323,
             SCAN_AIRPORTS, yellow);
 
-    const bool autoRange = AUTO_RANGE.value;
+    const bool autoRange = AUTO_RANGE.load();
     const bool renewalBusy = g_staticRenewalBusy;
     const Label middle[] = {
         {"Max aircraft matching depth", 5, &MATCHING_DEPTH, black},
@@ -93,9 +93,9 @@ void paintOptionLabels(shell::Canvas& canvas)
         renewalBusy ? yellow : black);
     const Label after[] = {
         {"generic max park:", 217, &CUSTOM_MAX_PARK,
-         CUSTOM_MAX_PARK.value == CUSTOM_MAX_PARK.defaultValue ? grey : yellow},
-        {"max live:", 536, &MAX_LIVE, MAX_LIVE.value == MAX_LIVE.defaultValue ? grey : yellow},
-        {"Straight push backs only", 672, &STRAIGHT_PBS_ONLY, STRAIGHT_PBS_ONLY.value ? black : grey},
+         CUSTOM_MAX_PARK.load() == CUSTOM_MAX_PARK.defaultValue ? grey : yellow},
+        {"max live:", 536, &MAX_LIVE, MAX_LIVE.load() == MAX_LIVE.defaultValue ? grey : yellow},
+        {"Straight push backs only", 672, &STRAIGHT_PBS_ONLY, STRAIGHT_PBS_ONLY.load() ? black : grey},
         {"destination:", 139, &DESTINATION, black},
         {"range:", 303, &AIRPORT_RANGE, black},
         {"nm", 393, &AIRPORT_RANGE, black},
@@ -105,7 +105,7 @@ void paintOptionLabels(shell::Canvas& canvas)
     for (const Label& l : after) out(l.text, l.x, *l.rowOf, l.colour);
 
     const int countdown = g_mainWindow.renewalCountdown;
-    if (g_staticParkingActive && !renewalBusy && !INITIAL_LOAD_ONLY.value && countdown > 0 && countdown < 20)
+    if (g_staticParkingActive && !renewalBusy && !INITIAL_LOAD_ONLY.load() && countdown > 0 && countdown < 20)
         lf_textOut(canvas, 5, AIRPORT_RANGE.y, fmt::format("(next in {} min)", countdown), true, clip);
 
     const Label last[] = {
@@ -114,7 +114,7 @@ void paintOptionLabels(shell::Canvas& canvas)
         {"Soft", 171, &PARK_SOFT, black},
         {"wanted: ", 264, &parking_percentage, black},
         {"%", 363, &parking_percentage, black},
-        {"ILO", 450, &INITIAL_LOAD_ONLY, lf_blackOr(INITIAL_LOAD_ONLY.value, yellow)},
+        {"ILO", 450, &INITIAL_LOAD_ONLY, lf_blackOr(INITIAL_LOAD_ONLY.load(), yellow)},
         {"Max fit:", 506, &MAX_FIT_FL, black},
     };
     for (const Label& l : last) out(l.text, l.x, *l.rowOf, l.colour);
