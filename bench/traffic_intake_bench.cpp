@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/feed_format.h"
 #include "foundation/options.h"
 #include "frame/start_up.h"
 #include "platform/sockets.h"
@@ -15,10 +16,17 @@
 
 namespace {
 
+// The example airliner of the feed's format, one of 500 aircraft.
 std::string lf_line(int i) {
-    return "RT," + std::to_string(4921773 + i % 500) + ",50.1" + std::to_string(i % 10) +
-           ",8.6,35000,0,x,270,450,DLH" + std::to_string(i % 500) +
-           ",B738,D-ABCD,FRA,JFK,1718000000.5,X,x,adsb_icao,x,x,460,x,x,0,x,271,x,x,A3";
+    std::vector<std::string> f(rtfeed::kFieldCount, "x");
+    for (std::size_t k = 0; k < f.size(); ++k)
+        if (const char* example = rtfeed::gf_exampleValue(k)) f[k] = example;
+    f[rtfeed::kHexId] = std::to_string(4921773 + i % 500);
+    f[rtfeed::kLatitude] = "50.1" + std::to_string(i % 10);
+    f[rtfeed::kCallsign] = "DLH" + std::to_string(i % 500);
+    std::string line;
+    for (const std::string& field : f) line += (line.empty() ? "" : ",") + field;
+    return line;
 }
 
 void lf_prepare(TrafficReader& reader) {

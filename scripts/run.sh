@@ -60,6 +60,20 @@ for _ in $(seq 1 100); do [ -f "$port_file" ] && break; sleep 0.1; done
 [ -f "$port_file" ] || { echo "the simulator stand-in did not start, see $run_folder/simulator.txt" >&2; exit 1; }
 echo "simulator stand-in on port $(cat "$port_file") ($run_folder/simulator.txt)"
 
+# The demo's airport data as the program loads it: the world airport list, and
+# EDDF's airport file found and read as the park airport's, with its stands,
+# their overlapping neighbours, the learned uses and the quality factors.
+# (A folder of its own with the demo's archived file as a local file: the
+# program's own folder is left to the program.)
+airport_folder="$run_folder/airport-demo"
+rm -rf "$airport_folder"
+mkdir -p "$airport_folder/input" "$airport_folder/airports/my_ORBX"
+cp "$root/demo/input/airports_p3d.xml" "$airport_folder/input/"
+cp "$root/demo/update-server/P3D/archive/stock/EDDF.xml" "$airport_folder/airports/my_ORBX/"
+"$build/tools/airports/vntr-airport" --folder "$airport_folder" --airport EDDF --near 50.0493,8.5765 \
+  >"$run_folder/airport-EDDF.json" 2>&1 || true
+echo "EDDF's airport file as the program loads it: $run_folder/airport-EDDF.json"
+
 # The RealTraffic stand-in: the recording, looped, and the program's server.
 "$build/tools/traffic-feed/vntr-traffic-feed" --recording "$root/demo/traffic/eddf_demo.rec" --loop \
   >"$run_folder/traffic-feed.txt" 2>&1 &

@@ -242,3 +242,20 @@ bool gf_writeListToFile(const std::list<std::string>& lines, const std::filesyst
 {
     return lf_writeLines(lines, path);
 }
+
+bool gf_writeLinesAtomically(const std::vector<std::string>& lines, const std::filesystem::path& path)
+{
+    std::filesystem::path temp = path;
+    temp += ".tmp";
+    std::error_code ec;
+    if (!lf_writeLines(lines, temp)) {
+        std::filesystem::remove(temp, ec);
+        return false;
+    }
+    std::filesystem::rename(temp, path, ec);
+    if (ec) {
+        std::filesystem::remove(temp, ec);
+        return false;
+    }
+    return true;
+}

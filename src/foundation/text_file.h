@@ -63,3 +63,7 @@ struct TextFile {
 bool gf_writeTextFile(const std::string& text, const std::filesystem::path& path, bool newline);
 bool gf_writeLinesToFile(const std::vector<std::string>& lines, const std::filesystem::path& path);
 bool gf_writeListToFile(const std::list<std::string>& lines, const std::filesystem::path& path);
+// Writes the lines (each followed by CR LF) to a temporary file in the same
+// folder and renames it over the file, so the old file stays whole when the
+// write fails; false then.
+bool gf_writeLinesAtomically(const std::vector<std::string>& lines, const std::filesystem::path& path);

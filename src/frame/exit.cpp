@@ -127,13 +127,15 @@ void lf_exitSequence(int delaySeconds) {
     g_restarting = restart;
     if (!restart) lf_finalExitSteps();
 
+    // The link thread ends first: its last call (the user's reserved stand)
+    // still finds the park airport's stands, and on a restart its state is
+    // reset below.
+    lf_exitStep([&] { sv.joinSimClient(); });
     lf_exitStep([&] {
         if (sv.parkAirportActive()) sv.closeParkAirport();
     });
 
     if (restart) {
-        // The simulator link's state is reset below: its thread must be gone.
-        lf_exitStep([&] { sv.joinSimClient(); });
         lf_exitStep([&] { lf_resetForRestart(reason); });
         lf_exitStep([&] { lf_restartCountdown(delaySeconds); });
         const int finalReason = g_exitDuringRestart.exchange(-1);

@@ -14,16 +14,11 @@ namespace pending {
 
 void checkForNewVersion() {}
 void readDbase() {}
-bool readWorldAirports() { return true; }
 void scanLiveries() {}
 void clearLiveryTables() {}
 void scanAddonAirports() {}
 bool createFlightPlanFolder() { return true; }
 bool removeFlightPlanFolder() { return true; }
-bool readMyParkAirports() { return true; }
-void putParkAirportFirst(const std::string&, LatLon) {}
-std::optional<LatLon> findAirport(const std::string&) { return std::nullopt; }
-void autoRange() {}
 void reserveMatchingLists() {}
 
 // The least of the traffic step: the simulator's events and the feed's records
@@ -82,9 +77,6 @@ void resetTraffic() {
 }
 
 void handleParkAirport(bool) {}
-std::string reservedStandName() { return {}; }
-void removeAircraftAtReservedStand() {}
-bool rereadParkAirports(std::string&) { return false; }
 bool parkAirportWithStands() { return false; }
 void parkingAdjustments() {}
 void closeParkAirport() {}

@@ -14,16 +14,11 @@ namespace pending {
 // start-up: data base, version check, simulator detection, airports, liveries
 void checkForNewVersion();
 void readDbase();
-bool readWorldAirports();
 void scanLiveries();
 void clearLiveryTables();
 void scanAddonAirports();
 bool createFlightPlanFolder();
 bool removeFlightPlanFolder();
-bool readMyParkAirports();
-void putParkAirportFirst(const std::string& code, LatLon position);
-std::optional<LatLon> findAirport(const std::string& code);
-void autoRange();
 void reserveMatchingLists();
 
 // the traffic step and the aircraft tables
@@ -41,9 +36,6 @@ void resetTraffic();
 
 // park airports and static parking
 void handleParkAirport(bool atStart);
-std::string reservedStandName();
-void removeAircraftAtReservedStand();
-bool rereadParkAirports(std::string& message);
 bool parkAirportWithStands();
 void parkingAdjustments();
 void closeParkAirport();

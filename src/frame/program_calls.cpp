@@ -13,12 +13,16 @@
 #include "frame/command_actions.h"
 #include "frame/option_input.h"
 #include "frame/pending_services.h"
+#include "airports/airport_state.h"
+#include "airports/park_airports.h"
+#include "airports/world_airports.h"
 #include "platform/simconnect.h"
 #include "platform/window_shell.h"
 #include "simlink/sim_ids.h"
 #include "simlink/sim_link_state.h"
 #include "simlink/sim_queues.h"
 #include "traffic/aircraft_records.h"
+#include "traffic/pending_traffic.h"
 #include "traffic/reader_status.h"
 #include "traffic/readers.h"
 #include "traffic/removal_rules.h"
@@ -86,16 +90,21 @@ void loadParameters() { gf_loadParameters(); }
 void checkForNewVersion() { pending::checkForNewVersion(); }
 void readDbase() { pending::readDbase(); }
 void detectP3d() { lf_detectP3d(); }
-bool readWorldAirports() { return pending::readWorldAirports(); }
+bool readWorldAirports() { return gf_readWorldAirports(); }
 void clearLiveryTables() { pending::clearLiveryTables(); }
 void scanLiveries() { pending::scanLiveries(); }
 void scanAddonAirports() { pending::scanAddonAirports(); }
 bool createFlightPlanFolder() { return pending::createFlightPlanFolder(); }
 bool removeFlightPlanFolder() { return pending::removeFlightPlanFolder(); }
-bool readMyParkAirports() { return pending::readMyParkAirports(); }
-std::optional<LatLon> findAirport(const std::string& code) { return pending::findAirport(code); }
+bool readMyParkAirports() { return lf_readMyParkAirports(); }
+std::optional<LatLon> findAirport(const std::string& code) {
+    if (const std::optional<Airport> airport = gf_findAirport(code)) return airport->position();
+    return std::nullopt;
+}
 void setDestination(const std::string& code, LatLon position) { gf_setDestination(code, position); }
-void putParkAirportFirst(const std::string& code, LatLon position) { pending::putParkAirportFirst(code, position); }
+void putParkAirportFirst(const std::string& code, LatLon position) {
+    gf_putParkAirportFirst(code, position.lat, position.lon);
+}
 void autoRange() { pending::autoRange(); }
 int countFilesInFolder(const std::filesystem::path& folder) { return gf_countFilesInFolder(folder); }
 void setWorkerLimit(int limit) {
@@ -160,9 +169,9 @@ void emptyPositionBuffers() {
 }
 void handleParkAirport(bool atStart) { pending::handleParkAirport(atStart); }
 void refreshReaderIndicators() { gf_refreshReaderIndicators(); }
-std::string reservedStandName() { return pending::reservedStandName(); }
+std::string reservedStandName() { return g_activeReservedStand; }
 void removeAircraftAtReservedStand() { pending::removeAircraftAtReservedStand(); }
-bool rereadParkAirports(std::string& message) { return pending::rereadParkAirports(message); }
+bool rereadParkAirports(std::string& message) { return gf_rereadParkAirports(true, message); }
 bool staticRenewalBusy() { return g_staticRenewalBusy.load(); }
 void startHeardCallsignCollection() {
     std::lock_guard lock(g_trafficQueueMutex);
@@ -216,7 +225,10 @@ void resetSimLinkState() {
     g_hSimConnect = nullptr;
     g_p3dVersion = P3D_VERSION.value;
 }
-void resetTraffic() { pending::resetTraffic(); }
+void resetTraffic() {
+    pending::resetTraffic();
+    gf_resetAirportState();
+}
 void postStart() { shell::gf_shell().postAppMessage(shell::WM_APP_START); }
 void postExit() { shell::gf_shell().postAppMessage(shell::WM_APP_EXIT); }
 bool mainWindowExists() { return g_mainWindow.hwnd; }

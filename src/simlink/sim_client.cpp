@@ -18,7 +18,7 @@
 #include "simlink/sim_ids.h"
 #include "simlink/sim_internal.h"
 #include "simlink/sim_link_state.h"
-#include "airports/pending_airports.h"
+#include "airports/stand_learning.h"
 #include "simlink/sim_queues.h"
 #include "ui/messages.h"
 
@@ -254,7 +254,7 @@ void SimClient(std::stop_token stop)
     // no connection outlives its run.
     if (userError && lf_connectionOpen()) lf_waitForStop(stop);
     lf_closeConnection();
-    pending::updateReservedStand();
+    gf_updateReservedStand();
 }
 
 void gf_startSimClient()

@@ -15,7 +15,7 @@
 #include "simlink/sim_ids.h"
 #include "simlink/sim_internal.h"
 #include "simlink/sim_link_state.h"
-#include "airports/pending_airports.h"
+#include "airports/stand_choice.h"
 #include "simlink/sim_queues.h"
 #include "simlink/sim_user_data.h"
 #include "traffic/aircraft_services.h"
@@ -88,7 +88,7 @@ void lf_modelSpan(std::string model, std::string line)
 
 void lf_showUserStand(const LatLon& position)
 {
-    const std::string stand = pending::nearestStandName(position);
+    const std::string stand = gf_nearestStandName(position);
     if (!stand.empty() && stand != g_lastUserStand)
         lf_showUserStandName(stand);
     else if (stand.empty() && !g_lastUserStand.empty())

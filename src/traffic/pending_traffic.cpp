@@ -1,6 +1,7 @@
-// Stand-ins of the live-aircraft life cycle (see pending_traffic.h).
+// Stand-ins of the traffic unit (see pending_traffic.h).
 #include "traffic/pending_traffic.h"
 
+#include "foundation/options.h"
 #include "traffic/aircraft_records.h"
 
 namespace pending {
@@ -12,5 +13,11 @@ bool realTwinExists(const std::string&) { return false; }
 void prepareRecreation(LiveAircraft& aircraft) { aircraft.simStatus = recreate; }
 
 bool dropLiveCreationRequest(const std::string&) { return false; }
+
+void autoRange() {}
+
+void setLateralRange(int nm) { gf_setRange(nm); }
+
+void removeAircraftAtReservedStand() {}
 
 } // namespace pending

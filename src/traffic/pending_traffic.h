@@ -1,9 +1,12 @@
 #pragma once
-// Stand-ins for the parts of the live-aircraft life cycle that are not written
-// yet, called by the traffic code on the main-loop thread. Each does the least
-// that keeps a run going; the life-cycle unit replaces them (the callers then
-// call gf_removeGhostOf, gf_realTwinExists, LiveAircraft::prepareRecreation and
-// gf_dropLiveCreationRequest) and this file goes.
+// Stand-ins for the parts of the traffic unit that are not written yet: the
+// live-aircraft life cycle, called by the traffic code on the main-loop
+// thread, and the injection radius and parked-aircraft removal the airport
+// code calls. Each does the least that keeps a run going; the units that
+// build them replace them (the callers then call gf_removeGhostOf,
+// gf_realTwinExists, LiveAircraft::prepareRecreation,
+// gf_dropLiveCreationRequest, gf_autoRange, gf_setLateralRange and
+// gf_removeAircraftAtReservedStand) and this file goes.
 #include <string>
 
 struct LiveAircraft;
@@ -19,5 +22,12 @@ bool realTwinExists(const std::string& ghostCallsign);
 void prepareRecreation(LiveAircraft& aircraft);
 // Drops a creation request not yet sent to the simulator: none are queued yet.
 bool dropLiveCreationRequest(const std::string& callsign);
+
+// The automatic range is not computed; the range stays as it is.
+void autoRange();
+// The injection range becomes the given nautical miles, nothing more.
+void setLateralRange(int nm);
+// Removes the parked aircraft standing on the reserved stand; none are parked yet.
+void removeAircraftAtReservedStand();
 
 } // namespace pending

@@ -127,21 +127,22 @@ void TrafficReader::lf_parseLine() {
         return;
     }
     const auto& f = fields;
+    using enum rtfeed::TrafficField;  // the field positions by name
     TrafficRecord record;
     Waypoint& wp = record.waypoint;
 
     // 1. Time stamp, before any other test.
-    record.timestamp = lf_numberOr(f[14], 741, fmt::format("timestamp:{}", f[14]));
+    record.timestamp = lf_numberOr(f[kTimestamp], 741, fmt::format("timestamp:{}", f[kTimestamp]));
     lastTimestamp.store(record.timestamp);
 
     // 2. Registration.
-    std::string_view reg = f[11];
+    std::string_view reg = f[kRegistration];
     if (reg == "null" || reg.size() > 12) reg = {};
-    if (reg.empty() && f[15] == "F") return;
+    if (reg.empty() && f[kSource] == "F") return;
 
     // 3, 4. Position.
-    wp.lat = lf_numberOr(f[2], 742, fmt::format("lat:{}", f[2]));
-    wp.lon = lf_numberOr(f[3], 743, fmt::format("lon:{}", f[3]));
+    wp.lat = lf_numberOr(f[kLatitude], 742, fmt::format("lat:{}", f[kLatitude]));
+    wp.lon = lf_numberOr(f[kLongitude], 743, fmt::format("lon:{}", f[kLongitude]));
     if (wp.lat < -90 || wp.lat > 90 || wp.lon < -180 || wp.lon > 180 ||
         (wp.lat >= 0 && wp.lat <= 0.0009 && wp.lon >= 0 && wp.lon <= 0.05))
         throw FieldError{744, fmt::format("lalo:{:.6f},{:.6f}", wp.lat, wp.lon)};
@@ -153,20 +154,20 @@ void TrafficReader::lf_parseLine() {
     // 6. Heard callsigns, also of lines dropped later.
     // (A text far longer than any callsign is not kept: the set must not grow
     // without bound from a damaged feed.)
-    if (collectHeard.load() && f[9] != "null" && !f[9].empty() && f[9].size() <= 32 &&
-        f[9].find('@') == std::string_view::npos) {
+    if (collectHeard.load() && f[kCallsign] != "null" && !f[kCallsign].empty() && f[kCallsign].size() <= 32 &&
+        f[kCallsign].find('@') == std::string_view::npos) {
         std::lock_guard<std::mutex> lock(g_trafficQueueMutex);
-        heardCallsigns.emplace(f[9]);
+        heardCallsigns.emplace(f[kCallsign]);
     }
 
     // 7, 8. Type and category filter.
-    std::string_view type = f[10];
+    std::string_view type = f[kType];
     if (type == "null" || type == "0" || type == "ZZZZ") type = {};
-    if (lf_excludedEmitter(f[28]) || type.empty() || type.size() > 4 || lf_excludedType(type)) return;
+    if (lf_excludedEmitter(f[kEmitterCategory]) || type.empty() || type.size() > 4 || lf_excludedType(type)) return;
 
     // 9. True heading from ADS-B.
-    if (f[17] == "adsb_icao") {
-        double heading = lf_numberOr(f[25], 745, fmt::format("true heading:{}", f[25]));
+    if (f[kMessageType] == "adsb_icao") {
+        double heading = lf_numberOr(f[kTrueHeading], 745, fmt::format("true heading:{}", f[kTrueHeading]));
         if (heading > 360) throw FieldError{746, fmt::format("true heading:{:.2F}", heading)};
         if (heading == 0) wp.trueHeading = 2 * kPi;
         else if (heading > 0) wp.trueHeading = heading * kPi / 180;
@@ -176,17 +177,17 @@ void TrafficReader::lf_parseLine() {
     // 10. Aircraft id.
     {
         uint32_t id = 0;
-        auto [end, ec] = std::from_chars(f[1].data(), f[1].data() + f[1].size(), id);
+        auto [end, ec] = std::from_chars(f[kHexId].data(), f[kHexId].data() + f[kHexId].size(), id);
         (void)end;
-        if (ec != std::errc() || f[1].empty() || f[1][0] < '0' || f[1][0] > '9')
-            throw FieldError{640, "hexid incorrect" + lf_text(f[1])};
+        if (ec != std::errc() || f[kHexId].empty() || f[kHexId][0] < '0' || f[kHexId][0] > '9')
+            throw FieldError{640, "hexid incorrect" + lf_text(f[kHexId])};
         if (id <= 10000) return;
         record.hexid = id;
     }
 
     // 11, 12. Ground speed, altitude and the ground/air decision.
-    wp.groundSpeed = lf_numberOr(f[8], 747, fmt::format("gs:{}", f[8]));
-    double altitude = lf_numberOr(f[4], 641, fmt::format("altitude {} incorrect, from: {}", f[4], text));
+    wp.groundSpeed = lf_numberOr(f[kGroundSpeed], 747, fmt::format("gs:{}", f[kGroundSpeed]));
+    double altitude = lf_numberOr(f[kAltitude], 641, fmt::format("altitude {} incorrect, from: {}", f[kAltitude], text));
     const double gs = wp.groundSpeed;
     if (altitude <= 0) {
         altitude = 0;
@@ -204,7 +205,7 @@ void TrafficReader::lf_parseLine() {
         return;
 
     // 14, 15. Callsign and identity.
-    std::string_view callsign = lf_nullIsEmpty(f[9]);
+    std::string_view callsign = lf_nullIsEmpty(f[kCallsign]);
     if (callsign.starts_with("TOW ")) return;
     if (callsign.find('@') != std::string_view::npos) callsign = {};
     if (callsign == "ERARMTR0") return;
@@ -218,22 +219,22 @@ void TrafficReader::lf_parseLine() {
     }
 
     // 17. Track.
-    wp.track = f[7].empty() ? 0.0 : lf_numberOr(f[7], 648, "track incorrect " + lf_text(f[7]));
+    wp.track = f[kTrack].empty() ? 0.0 : lf_numberOr(f[kTrack], 648, "track incorrect " + lf_text(f[kTrack]));
     if (wp.track == 0 && wp.trueHeading) wp.track = *wp.trueHeading * 180 / kPi;
 
     // 18, 19. Vertical speed and route.
-    wp.verticalSpeed = lf_numberOr(f[5], 748, fmt::format("vs:{}", f[5]));
-    record.route.departure = lf_text(lf_nullIsEmpty(f[12]));
-    record.route.destination = lf_text(lf_nullIsEmpty(f[13]));
+    wp.verticalSpeed = lf_numberOr(f[kVerticalSpeed], 748, fmt::format("vs:{}", f[kVerticalSpeed]));
+    record.route.departure = lf_text(lf_nullIsEmpty(f[kDeparture]));
+    record.route.destination = lf_text(lf_nullIsEmpty(f[kDestination]));
 
     // 20. Roll, airborne only; the feed's sign is inverted.
     if (wp.airborne) {
-        double roll = lf_numberOr(f[23], 750, fmt::format("roll:{}", f[23]));
+        double roll = lf_numberOr(f[kRoll], 750, fmt::format("roll:{}", f[kRoll]));
         if (roll != -1 && roll != 0) wp.roll = -roll * kPi / 180;
     }
 
     // 21. True airspeed.
-    wp.trueAirspeed = lf_numberOr(f[20], 691, "TAS incorrect" + lf_text(f[20]));
+    wp.trueAirspeed = lf_numberOr(f[kTrueAirspeed], 691, "TAS incorrect" + lf_text(f[kTrueAirspeed]));
     if (wp.trueAirspeed == -1) wp.trueAirspeed = lf_defaultTas(altitude);
 
     record.type = lf_text(type);

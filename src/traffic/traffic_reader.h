@@ -10,13 +10,14 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/feed_format.h"
 #include "foundation/geometry.h"
 #include "traffic/udp_reader.h"
 
 class TrafficReader : public UdpReader {
 public:
     // Fields a traffic line must carry (0 to 28).
-    static constexpr std::size_t kFieldCount = 29;
+    static constexpr std::size_t kFieldCount = rtfeed::kFieldCount;
 
     TrafficReader();
 

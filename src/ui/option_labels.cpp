@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "airports/pending_airports.h"
+#include "ui/pending_ui.h"
 #include "foundation/options.h"
 #include "platform/window_shell.h"
 #include "traffic/traffic_filter.h"

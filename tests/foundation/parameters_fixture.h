@@ -112,7 +112,7 @@ class ParametersTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        gf_setDataFolder(data_.path());
+        gf_setDataFolder(data.path());
         gf_registerWindowPositionOptions(&g_testWindowX, &g_testWindowY);
         for (auto* f : gf_liveryFolderOptions()) {
             f->setValue("");
@@ -123,10 +123,10 @@ protected:
     }
     void TearDown() override { gf_setDataFolder({}); }
 
-    fs::path file() const { return data_.path() / "parameters.xml"; }
+    fs::path file() const { return data.path() / "parameters.xml"; }
 
-    TempDir data_;
-    LogCapture log_;
+    TempDir data;
+    LogCapture log;
 };
 
 }  // namespace parameters_test

@@ -17,7 +17,7 @@ TEST_F(ParametersTest, SaveOfABrokenFileKeepsItAside)
     writeFile(file(), "<parameters><parameter name=\"afolder1\" value=\"x\"");
     AEROWINX.value = true;
     AEROWINX.save();
-    EXPECT_EQ(fileText(data_.path() / "parameters.xml.bad"), "<parameters><parameter name=\"afolder1\" value=\"x\"");
+    EXPECT_EQ(fileText(data.path() / "parameters.xml.bad"), "<parameters><parameter name=\"afolder1\" value=\"x\"");
     EXPECT_THAT(fileEntries(file()), ElementsAreArray({std::pair<std::string, std::string>{"AEROWINX", "true"}}));
 }
 
@@ -26,17 +26,17 @@ TEST_F(ParametersTest, SaveWithoutFileCreatesOneEntry)
     PORT_NUMBER.setAndSave("10800");
     EXPECT_EQ(fileText(file()),
               "<?xml version=\"1.0\"?>\n<parameters>\n\t<parameter name=\"PORT_NUMBER\" value=\"10800\" />\n</parameters>\n");
-    EXPECT_TRUE(log_.contains("PORT_NUMBER=10800"));
+    EXPECT_TRUE(log.contains("PORT_NUMBER=10800"));
 }
 
 TEST_F(ParametersTest, MissingDataFolderKeepsDefaultsAndSaysSo)
 {
-    gf_setDataFolder(data_.path() / "missing");
+    gf_setDataFolder(data.path() / "missing");
     gf_loadParameters();
-    EXPECT_TRUE(log_.contains("could not save to \""));
+    EXPECT_TRUE(log.contains("could not save to \""));
     LOG.save();
-    EXPECT_TRUE(log_.contains("saving xml did not work?"));
-    EXPECT_FALSE(fs::exists(data_.path() / "missing"));
+    EXPECT_TRUE(log.contains("saving xml did not work?"));
+    EXPECT_FALSE(fs::exists(data.path() / "missing"));
 }
 
 TEST_F(ParametersTest, ConcurrentSavesLoseNoChange)
@@ -63,7 +63,7 @@ TEST_F(ParametersTest, ConcurrentSavesLoseNoChange)
     EXPECT_EQ(m["LAST_EPOCH_TIME"], std::to_string(kRounds));
     EXPECT_EQ(m["DESTINATION"], "ED" + std::to_string(kRounds - 1));
     EXPECT_EQ(m.size(), kNewFile.size());
-    EXPECT_FALSE(fs::exists(data_.path() / "parameters.xml.tmp"));
+    EXPECT_FALSE(fs::exists(data.path() / "parameters.xml.tmp"));
 }
 
 TEST_F(ParametersTest, LoaderShowsValuesInTheEditBoxes)

@@ -20,7 +20,7 @@ TEST_F(ParametersTest, NoFileCreatesAllDefaultsInLoadingOrderAndLogsEach)
     EXPECT_EQ(g_rangeNm.load(), 40.0);
     EXPECT_EQ(g_rangeMeters.load(), 74080);
 
-    const auto lines = log_.lines();
+    const auto lines = log.lines();
     // banner, "not found" line, one line per entry, saved line, closing banner
     const auto start = std::find(lines.begin(), lines.end(), std::string(34, '*') + " parameters " + std::string(34, '*'));
     ASSERT_NE(start, lines.end());
@@ -136,7 +136,7 @@ TEST_P(ParameterLoadCases, ValuesAndLog)
     for (const auto& [key, text] : c.expected) {
         EXPECT_EQ(values.at(key), text) << key;
     }
-    const auto lines = log_.lines();
+    const auto lines = log.lines();
     for (const std::string& line : c.logLines) {
         EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
     }
@@ -204,7 +204,7 @@ TEST_F(ParametersTest, EmptyRootGetsEveryEntryButTheFolders)
     writeFile(file(), "<?xml version=\"1.0\"?>\n<parameters />\n");
     gf_loadParameters();
     EXPECT_THAT(fileEntries(file()), ElementsAreArray(kNewFile));
-    EXPECT_TRUE(log_.contains("from \"" + file().string() + "\""));
+    EXPECT_TRUE(log.contains("from \"" + file().string() + "\""));
 }
 
 TEST_F(ParametersTest, UnknownEntriesAndDuplicatesSurviveLoadAndSave)
@@ -228,8 +228,8 @@ TEST_F(ParametersTest, EmptyFolderEntryIsRemovedOnceAndThenSilent)
     EXPECT_TRUE(std::none_of(keys.begin(), keys.end(), [](const auto& e) { return e.first == "lfolder3"; }));
     EXPECT_TRUE(std::any_of(keys.begin(), keys.end(), [](const auto& e) { return e.first == "afolder0"; }));
     gf_loadParameters();
-    EXPECT_EQ(linesWith(log_.lines(), "lfolder3").size(), 1u);
-    EXPECT_EQ(linesWith(log_.lines(), "afolder0=D:\\airports").size(), 2u);
+    EXPECT_EQ(linesWith(log.lines(), "lfolder3").size(), 1u);
+    EXPECT_EQ(linesWith(log.lines(), "afolder0=D:\\airports").size(), 2u);
 }
 
 TEST_F(ParametersTest, WrongRootTakesDefaultsAndKeepsTheDocument)
@@ -253,16 +253,16 @@ TEST_F(ParametersTest, MalformedFileIsKeptAsideNotLost)
     const std::string broken = entries(entry("lfolder0", "E:\\my liveries") + entry("P3D_VERSION", "6")) + "<oops";
     writeFile(file(), broken);
     gf_loadParameters();
-    EXPECT_EQ(fileText(data_.path() / "parameters.xml.bad"), broken);
+    EXPECT_EQ(fileText(data.path() / "parameters.xml.bad"), broken);
     EXPECT_THAT(fileEntries(file()), ElementsAreArray(kNewFile));
-    EXPECT_TRUE(log_.contains("kept as \"" + (data_.path() / "parameters.xml.bad").string() + "\""));
-    EXPECT_TRUE(log_.contains(" not found, default values taken:"));
+    EXPECT_TRUE(log.contains("kept as \"" + (data.path() / "parameters.xml.bad").string() + "\""));
+    EXPECT_TRUE(log.contains(" not found, default values taken:"));
 
     // a second broken file does not overwrite the first one kept aside
     writeFile(file(), "<<<");
     gf_loadParameters();
-    EXPECT_EQ(fileText(data_.path() / "parameters.xml.bad"), broken);
-    EXPECT_EQ(fileText(data_.path() / "parameters.xml.bad2"), "<<<");
+    EXPECT_EQ(fileText(data.path() / "parameters.xml.bad"), broken);
+    EXPECT_EQ(fileText(data.path() / "parameters.xml.bad2"), "<<<");
 }
 
 

@@ -24,8 +24,8 @@ class SimDetectTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        gf_setDataFolder(data_.path());
-        gf_setRegistryFile(data_.path() / "registry.reg");
+        gf_setDataFolder(data.path());
+        gf_setRegistryFile(data.path() / "registry.reg");
         for (auto* f : gf_liveryFolderOptions()) {
             f->setValue("");
         }
@@ -41,10 +41,10 @@ protected:
         gf_setDataFolder({});
         gf_setRegistryFile({});
     }
-    void registry(const std::string& text) { writeFile(data_.path() / "registry.reg", text); }
+    void registry(const std::string& text) { writeFile(data.path() / "registry.reg", text); }
 
-    TempDir data_;
-    LogCapture log_;
+    TempDir data;
+    LogCapture log;
 };
 
 std::string expectUserError(const std::function<void()>& f)
@@ -59,19 +59,19 @@ std::string expectUserError(const std::function<void()>& f)
 
 TEST_F(SimDetectTest, OnlyV6WithSetupPath)
 {
-    fs::create_directories(data_.path() / "drive_d" / "P3D v6");
+    fs::create_directories(data.path() / "drive_d" / "P3D v6");
     registry("Windows Registry Editor Version 5.00\r\n\r\n"
              "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Lockheed Martin\\Prepar3D v6]\r\n"
              "\"SetupPath\"=\"D:\\\\p3d V6\\\\\"\r\n");
     EXPECT_FALSE(lf_p3dKeyExists(5));
     ASSERT_TRUE(lf_p3dKeyExists(6));
     lf_detectP3d(lf_p3dKeyExists(5), lf_p3dKeyExists(6));
-    const std::string expected = (data_.path() / "drive_d" / "P3D v6").string();
-    EXPECT_TRUE(log_.contains("P3Dv6detected"));
+    const std::string expected = (data.path() / "drive_d" / "P3D v6").string();
+    EXPECT_TRUE(log.contains("P3Dv6detected"));
     EXPECT_EQ(SIM_INSTALL_PATH.getValue(), expected);
     EXPECT_EQ(ALL_INSTALL_PATH.getValue(), expected);
     pugi::xml_document doc;
-    ASSERT_TRUE(doc.load_file((data_.path() / "parameters.xml").c_str()));
+    ASSERT_TRUE(doc.load_file((data.path() / "parameters.xml").c_str()));
     EXPECT_EQ(std::string(doc.select_node(lf_parameterXPath("SIM_INSTALL_PATH").c_str()).node().attribute("value").value()),
               expected);
     EXPECT_EQ(gf_p3dVersion(), "6");
@@ -82,7 +82,7 @@ TEST_F(SimDetectTest, OnlyV5WithoutSetupPath)
     registry("[HKLM\\SOFTWARE\\Lockheed Martin\\Prepar3D v5]\n\"Other\"=\"x\"\n");
     EXPECT_EQ(expectUserError([] { lf_detectP3d(lf_p3dKeyExists(5), lf_p3dKeyExists(6)); }),
               "151: No P3D install path detected, type full Install Path above, and press Enter");
-    EXPECT_TRUE(log_.contains("P3Dv5detected"));
+    EXPECT_TRUE(log.contains("P3Dv5detected"));
     EXPECT_EQ(ALL_INSTALL_PATH.getValue(), "");
 }
 
@@ -90,7 +90,7 @@ TEST_F(SimDetectTest, NoneInstalledWithHandSetFolders)
 {
     afolder3.setValue("E:\\Addon Airports");
     EXPECT_NO_THROW(lf_detectP3d(false, false));
-    EXPECT_TRUE(log_.contains("P3D not detected?"));
+    EXPECT_TRUE(log.contains("P3D not detected?"));
     afolder3.setValue("");
     EXPECT_EQ(expectUserError([] { lf_detectP3d(false, false); }),
               "151: No P3D install path detected, type full Install Path above, and press Enter");
@@ -146,7 +146,7 @@ TEST_F(SimDetectTest, RegistryFileForms)
     EXPECT_EQ(gf_registryString(RegistryRoot::LocalMachine, "SOFTWARE\\Lockheed Martin\\Prepar3D v5", "Broken"),
               std::nullopt);
     EXPECT_EQ(gf_driveFolder('C'), fs::path("/mnt/windows-c"));
-    EXPECT_EQ(gf_driveFolder('e'), data_.path() / "drive_e");
+    EXPECT_EQ(gf_driveFolder('e'), data.path() / "drive_e");
     EXPECT_EQ(lf_p3dSetupPath(5), fs::path("/mnt/windows-c/Program Files/Lockheed Martin/Prepar3D v5"));
     EXPECT_EQ(lf_p3dSetupPath(6), fs::path());
 }
@@ -161,18 +161,18 @@ TEST_F(SimDetectTest, MissingOrGarbageRegistryFile)
 
 TEST_F(SimDetectTest, WindowsPathsFindNamesRegardlessOfCase)
 {
-    registry("[Drives]\n\"E\"=\"" + (data_.path() / "e").string() + "\"\n");
-    fs::create_directories(data_.path() / "e" / "AI" / "Aircraft" / "Boeing 737");
-    std::ofstream(data_.path() / "e" / "AI" / "Aircraft" / "Boeing 737" / "Aircraft.CFG") << "x";
+    registry("[Drives]\n\"E\"=\"" + (data.path() / "e").string() + "\"\n");
+    fs::create_directories(data.path() / "e" / "AI" / "Aircraft" / "Boeing 737");
+    std::ofstream(data.path() / "e" / "AI" / "Aircraft" / "Boeing 737" / "Aircraft.CFG") << "x";
     EXPECT_EQ(gf_localPath("E:\\ai\\AIRCRAFT\\boeing 737\\aircraft.cfg"),
-              data_.path() / "e" / "AI" / "Aircraft" / "Boeing 737" / "Aircraft.CFG");
-    EXPECT_EQ(gf_localPath("e:/AI/Aircraft/"), data_.path() / "e" / "AI" / "Aircraft");
+              data.path() / "e" / "AI" / "Aircraft" / "Boeing 737" / "Aircraft.CFG");
+    EXPECT_EQ(gf_localPath("e:/AI/Aircraft/"), data.path() / "e" / "AI" / "Aircraft");
     // the first missing name and all after it are kept as written
-    EXPECT_EQ(gf_localPath("E:\\AI\\New Folder\\x.cfg"), data_.path() / "e" / "AI" / "New Folder" / "x.cfg");
+    EXPECT_EQ(gf_localPath("E:\\AI\\New Folder\\x.cfg"), data.path() / "e" / "AI" / "New Folder" / "x.cfg");
     // a local absolute path stays one
-    EXPECT_EQ(gf_localPath((data_.path() / "E" / "ai").string()), data_.path() / "e" / "AI");
-    EXPECT_EQ(gf_findNoCase(data_.path() / "e", "ai"), data_.path() / "e" / "AI");
-    EXPECT_EQ(gf_findNoCase(data_.path() / "e", "none"), fs::path());
+    EXPECT_EQ(gf_localPath((data.path() / "E" / "ai").string()), data.path() / "e" / "AI");
+    EXPECT_EQ(gf_findNoCase(data.path() / "e", "ai"), data.path() / "e" / "AI");
+    EXPECT_EQ(gf_findNoCase(data.path() / "e", "none"), fs::path());
 }
 
 TEST(SimDetectRelative, RelativeWindowsPathsBecomeRelativeLocalPaths)

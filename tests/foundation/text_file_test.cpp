@@ -47,14 +47,14 @@ void PrintTo(const EncodingCase& c, std::ostream* os) { *os << c.name; }
 
 class EncodingCases : public ::testing::TestWithParam<EncodingCase> {
 protected:
-    TempDir dir_;
-    LogCapture log_;
+    TempDir dir;
+    LogCapture log;
 };
 
 TEST_P(EncodingCases, ProbeAndLines)
 {
     const EncodingCase& c = GetParam();
-    const fs::path file = dir_.path() / "in.cfg";
+    const fs::path file = dir.path() / "in.cfg";
     writeBytes(file, c.bytes);
     EXPECT_EQ(lf_characterEncoding(file), c.encoding);
     std::vector<std::string> lines;

@@ -66,6 +66,7 @@ protected:
 };
 
 TEST_F(ExitTest, CloseButtonEndsTheProgram) {
+    gf_frameServices().parkAirportActive = [] { return true; };
     ASSERT_EQ(gf_requestExit(EXIT_USER_CLOSED_SIM, 0), 0);
     EXPECT_NE(gf_requestExit(EXIT_USER_CLOSED_SIM, 0), 0) << "a second click is ignored";
     ASSERT_TRUE(waitEnded());
@@ -79,7 +80,8 @@ TEST_F(ExitTest, CloseButtonEndsTheProgram) {
     const std::vector<std::string> order{"stopReaders",        "removeProgramAircraft", "removeAllParkedStatic",
                                          "handOverRemovals",   "closeRealTraffic",      "stopSimClient",
                                          "emptyMatchingCache", "removeFlightPlanFolder", "logMatchingSummary",
-                                         "logNoMatchList",     "emptyGhostCallsigns",   "postExit"};
+                                         "logNoMatchList",     "joinSimClient",         "closeParkAirport",
+                                         "emptyGhostCallsigns", "postExit"};
     for (std::size_t i = 1; i < order.size(); ++i) EXPECT_TRUE(rec.before(order[i - 1], order[i])) << order[i];
     EXPECT_TRUE(log.contains("Exiting: USER CLOSED SIM"));
     EXPECT_TRUE(log.contains("User closed Vantrell_P3D"));

@@ -53,6 +53,8 @@ protected:
         gf_setDataFolder(appData.path() / "Vantrell_P3D");
         fs::create_directory(log.folder() / "docs");
         fs::create_directory(log.folder() / "input");
+        fs::copy_file(gf_sourceDir() / "demo" / "input" / "airports_p3d.xml",
+                      log.folder() / "input" / "airports_p3d.xml");
         serverPort = gf_freeTcpPort();
         options = {{"SIM_INSTALL_PATH", (gf_sourceDir() / "demo" / "sim").string()},
                    {"PORT_NUMBER", std::to_string(serverPort)}};
@@ -408,6 +410,7 @@ TEST(ProgramExecutable, RunsAgainstTheStandInProgramsAndEndsWithTheSimulator) {
     const fs::path appData = root.path() / "appdata";
     fs::create_directories(program / "docs");
     fs::create_directories(program / "input");
+    fs::copy_file(gf_sourceDir() / "demo" / "input" / "airports_p3d.xml", program / "input" / "airports_p3d.xml");
     fs::create_directories(appData / "Vantrell_P3D");
     fs::create_directories(appData / "InsideSystems");
     std::ofstream(appData / "InsideSystems" / "RealTraffic.jar") << "";

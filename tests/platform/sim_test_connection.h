@@ -34,8 +34,8 @@ struct ReceivedMessage {
 
 class SimTestConnection {
 public:
-    explicit SimTestConnection(vsim::Simulator& sim, bool open = true) : cwd_(dir_.path()) {
-        sim.writeClientConfig(dir_.path());
+    explicit SimTestConnection(vsim::Simulator& sim, bool open = true) : cwd(dir.path()) {
+        sim.writeClientConfig(dir.path());
         if (open) {
             EXPECT_EQ(SimConnect_Open(&h, "Vantrell_P3D", nullptr, 0, nullptr, 0), S_OK);
         }
@@ -72,7 +72,7 @@ public:
         EXPECT_EQ(SimConnect_GetLastSentPacketID(h, &id), S_OK);
         return id;
     }
-    const std::filesystem::path& folder() const { return dir_.path(); }
+    const std::filesystem::path& folder() const { return dir.path(); }
 
     HANDLE h = nullptr;
     std::vector<ReceivedMessage> messages;
@@ -90,8 +90,8 @@ private:
         self->messages.push_back(std::move(m));
         if (self->onMessage) self->onMessage(p);
     }
-    TempDir dir_;
-    ScopedCurrentDir cwd_;
+    TempDir dir;
+    ScopedCurrentDir cwd;
 };
 
 // A stand-in started on an ephemeral port with a few installed titles.

@@ -51,7 +51,7 @@ ChildProcess::ChildProcess(const Options& o) {
     int rc = posix_spawn(&pid, o.program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) throw std::runtime_error("cannot start " + o.program.string() + ": " + std::strerror(rc));
-    pid_ = pid;
+    childPid = pid;
 }
 
 ChildProcess::~ChildProcess() {
@@ -59,14 +59,14 @@ ChildProcess::~ChildProcess() {
 }
 
 std::optional<int> ChildProcess::waitExit(std::chrono::milliseconds limit) {
-    if (exitCode_) return exitCode_;
+    if (exitCode) return exitCode;
     const auto end = std::chrono::steady_clock::now() + limit;
     for (;;) {
         int status = 0;
-        pid_t r = ::waitpid(pid_, &status, WNOHANG);
-        if (r == pid_) {
-            exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            return exitCode_;
+        pid_t r = ::waitpid(childPid, &status, WNOHANG);
+        if (r == childPid) {
+            exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            return exitCode;
         }
         if (r < 0) return std::nullopt;
         if (std::chrono::steady_clock::now() >= end) return std::nullopt;
@@ -74,13 +74,13 @@ std::optional<int> ChildProcess::waitExit(std::chrono::milliseconds limit) {
     }
 }
 
-bool ChildProcess::running() { return pid_ > 0 && !waitExit(std::chrono::milliseconds(0)); }
+bool ChildProcess::running() { return childPid > 0 && !waitExit(std::chrono::milliseconds(0)); }
 
 void ChildProcess::terminate() {
     if (!running()) return;
-    ::kill(pid_, SIGTERM);
+    ::kill(childPid, SIGTERM);
     if (!waitExit(std::chrono::seconds(5))) {
-        ::kill(pid_, SIGKILL);
+        ::kill(childPid, SIGKILL);
         waitExit(std::chrono::seconds(5));
     }
 }

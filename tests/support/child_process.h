@@ -23,15 +23,15 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
-    int pid() const { return pid_; }
+    int pid() const { return childPid; }
     // The exit code (a signal n gives 128 + n) once the child ended within the limit.
     std::optional<int> waitExit(std::chrono::milliseconds limit);
     bool running();
     void terminate();  // SIGTERM, then SIGKILL after a bounded wait
 
 private:
-    int pid_ = -1;
-    std::optional<int> exitCode_;
+    int childPid = -1;
+    std::optional<int> exitCode;
 };
 
 // The built program and tools, from the VNTR_BINARY_DIR the test environment sets.

@@ -4,11 +4,11 @@
 
 #include <fstream>
 
-LogCapture::LogCapture() : cwd_(dir_.path()) { lf_openLog(); }
+LogCapture::LogCapture() : cwd(dir.path()) { lf_openLog(); }
 
 LogCapture::~LogCapture() { gf_closeLog(); }
 
-std::vector<std::string> LogCapture::lines() const { return readLines(dir_.path() / "Log.txt"); }
+std::vector<std::string> LogCapture::lines() const { return readLines(dir.path() / "Log.txt"); }
 
 bool LogCapture::contains(const std::string& part) const {
     for (const auto& line : lines())

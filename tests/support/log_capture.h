@@ -15,11 +15,11 @@ public:
     std::vector<std::string> lines() const;
     // True when some line contains the part.
     bool contains(const std::string& part) const;
-    const std::filesystem::path& folder() const { return dir_.path(); }
+    const std::filesystem::path& folder() const { return dir.path(); }
 
 private:
-    TempDir dir_;
-    ScopedCurrentDir cwd_;
+    TempDir dir;
+    ScopedCurrentDir cwd;
 };
 
 // Reads a text file's lines, dropping CR LF / LF line ends.

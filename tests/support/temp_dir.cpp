@@ -13,7 +13,7 @@ TempDir::TempDir() {
         auto candidate = base / ("vntr-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
                                  std::to_string(rd() % 100000));
         if (std::filesystem::create_directory(candidate)) {
-            path_ = candidate;
+            root = candidate;
             return;
         }
     }
@@ -21,5 +21,5 @@ TempDir::TempDir() {
 
 TempDir::~TempDir() {
     std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
+    std::filesystem::remove_all(root, ec);
 }

@@ -8,8 +8,8 @@ public:
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
+    const std::filesystem::path& path() const { return root; }
 
 private:
-    std::filesystem::path path_;
+    std::filesystem::path root;
 };

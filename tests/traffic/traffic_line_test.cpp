@@ -10,35 +10,31 @@
 #include <vector>
 
 #include "foundation/options.h"
+#include "frame/program_state.h"
 #include "support/log_capture.h"
+#include "support/traffic_builders.h"
 #include "traffic/traffic_filter.h"
 #include "traffic/traffic_queue.h"
 #include "traffic/traffic_reader.h"
 
 namespace {
 
-// A traffic line of 29 fields: an airliner in cruise near Frankfurt.
-std::string makeLine(const std::map<int, std::string>& overrides) {
-    std::map<int, std::string> f = {
-        {1, "4921773"}, {2, "50.1"},   {3, "8.6"},     {4, "35000"},  {5, "0"},
-        {7, "270"},     {8, "450"},    {9, "DLH4AB"},  {10, "B738"},  {11, "D-ABCD"},
-        {12, "FRA"},    {13, "JFK"},   {14, "1718000000.5"}, {15, "X"}, {17, "adsb_icao"},
-        {20, "460"},    {23, "0"},     {25, "271"},    {28, "A3"},
-    };
-    for (const auto& [k, v] : overrides) f[k] = v;
-    std::string line;
-    for (int i = 0; i < 29; ++i) {
-        if (i) line += ',';
-        auto it = f.find(i);
-        line += it == f.end() ? "x" : it->second;
-    }
-    return line;
+using enum rtfeed::TrafficField;  // the field positions by name
+using Fields = std::map<rtfeed::TrafficField, std::string>;
+
+// A traffic line of 29 fields: an airliner in cruise near Frankfurt (the
+// feed's example line), with the given fields set.
+std::string makeLine(const Fields& overrides) {
+    TrafficLine line;
+    line.set(kSource, "X");
+    for (const auto& [field, value] : overrides) line.set(field, value);
+    return line.text();
 }
 
 // The line of a taxiing aircraft at the park airport.
-std::map<int, std::string> ground(std::map<int, std::string> more = {}) {
-    more.emplace(4, "0");
-    more.emplace(8, "12");
+Fields ground(Fields more = {}) {
+    more.emplace(kAltitude, "0");
+    more.emplace(kGroundSpeed, "12");
     return more;
 }
 
@@ -46,7 +42,7 @@ enum class Outcome { queued, dropped, logged };
 
 struct LineCase {
     const char* name;
-    std::map<int, std::string> fields;
+    Fields fields;
     Outcome outcome;
     std::string logText = {};                                    // for logged: a part of the log line
     std::function<void(const TrafficRecord&)> check = {};        // for queued
@@ -60,6 +56,7 @@ constexpr double kDeg = 3.14159265358979323846 / 180.0;
 class TrafficLineTest : public ::testing::TestWithParam<LineCase> {
 protected:
     void SetUp() override {
+        gf_resetProgramState();
         reader = std::make_unique<TrafficReader>();
         reader->setReferencePosition({50.0, 8.6});
         g_rangeNm = 40.0;
@@ -133,95 +130,95 @@ const LineCase kCases[] = {
          EXPECT_FALSE(r.waypoint.roll);
          EXPECT_FALSE(r.waypoint.stop);
      }},
-    {"VehicleInsideCallsign", {{9, "OPS VEH1"}}, Outcome::dropped},
-    {"EmitterC1", {{28, "C1"}}, Outcome::dropped},
-    {"EmitterEmpty", {{28, ""}}, Outcome::dropped},
-    {"TypeGlider", {{10, "GLID"}}, Outcome::dropped},
-    {"TypeFiveCharacters", {{10, "B7378"}}, Outcome::dropped},
-    {"TypeZZZZ", {{10, "ZZZZ"}}, Outcome::dropped},
-    {"NullPosition", {{2, "0.0005"}, {3, "0.01"}}, Outcome::logged, "744: lalo:0.000500,0.010000"},
-    {"SouthOfNullBox", {{2, "-0.0005"}, {3, "0.01"}}, Outcome::queued, "", {},
+    {"VehicleInsideCallsign", {{kCallsign, "OPS VEH1"}}, Outcome::dropped},
+    {"EmitterC1", {{kEmitterCategory, "C1"}}, Outcome::dropped},
+    {"EmitterEmpty", {{kEmitterCategory, ""}}, Outcome::dropped},
+    {"TypeGlider", {{kType, "GLID"}}, Outcome::dropped},
+    {"TypeFiveCharacters", {{kType, "B7378"}}, Outcome::dropped},
+    {"TypeZZZZ", {{kType, "ZZZZ"}}, Outcome::dropped},
+    {"NullPosition", {{kLatitude, "0.0005"}, {kLongitude, "0.01"}}, Outcome::logged, "744: lalo:0.000500,0.010000"},
+    {"SouthOfNullBox", {{kLatitude, "-0.0005"}, {kLongitude, "0.01"}}, Outcome::queued, "", {},
      [](TrafficReader& r) { r.setReferencePosition({0.0, 0.0}); }},
-    {"LatitudeBeyondPole", {{2, "90.5"}}, Outcome::logged, "744: lalo:90.500000,8.600000"},
-    {"LatitudeText", {{2, "north"}}, Outcome::logged, "742: lat:north"},
-    {"LatitudeLeadingBlank", {{2, " 50.1"}}, Outcome::logged, "742: lat: 50.1"},
+    {"LatitudeBeyondPole", {{kLatitude, "90.5"}}, Outcome::logged, "744: lalo:90.500000,8.600000"},
+    {"LatitudeText", {{kLatitude, "north"}}, Outcome::logged, "742: lat:north"},
+    {"LatitudeLeadingBlank", {{kLatitude, " 50.1"}}, Outcome::logged, "742: lat: 50.1"},
     {"OutOfRange", {}, Outcome::dropped, "", {}, [](TrafficReader& r) { r.setReferencePosition({40.0, 8.6}); }},
-    {"HexidTrailingText", {{1, "10001abc"}}, Outcome::queued, "",
+    {"HexidTrailingText", {{kHexId, "10001abc"}}, Outcome::queued, "",
      [](const TrafficRecord& r) { EXPECT_EQ(r.hexid, 10001u); }},
-    {"HexidNotNumber", {{1, "abc"}}, Outcome::logged, "640: hexid incorrectabc"},
-    {"HexidTooLarge", {{1, "4294967296"}}, Outcome::logged, "640: hexid incorrect4294967296"},
-    {"Hexid9999", {{1, "9999"}}, Outcome::dropped},
-    {"Hexid10000", {{1, "10000"}}, Outcome::dropped},
+    {"HexidNotNumber", {{kHexId, "abc"}}, Outcome::logged, "640: hexid incorrectabc"},
+    {"HexidTooLarge", {{kHexId, "4294967296"}}, Outcome::logged, "640: hexid incorrect4294967296"},
+    {"Hexid9999", {{kHexId, "9999"}}, Outcome::dropped},
+    {"Hexid10000", {{kHexId, "10000"}}, Outcome::dropped},
     // Ground/air decision with the park airport at 100 ft.
-    {"Low140At100ktIsGround", {{4, "140"}, {8, "100"}}, Outcome::queued, "",
+    {"Low140At100ktIsGround", {{kAltitude, "140"}, {kGroundSpeed, "100"}}, Outcome::queued, "",
      [](const TrafficRecord& r) { EXPECT_FALSE(r.waypoint.airborne); EXPECT_EQ(r.waypoint.altitude, 0); },
      parkElevation100},
-    {"Low180At100ktIsAirborne", {{4, "180"}, {8, "100"}}, Outcome::queued, "",
+    {"Low180At100ktIsAirborne", {{kAltitude, "180"}, {kGroundSpeed, "100"}}, Outcome::queued, "",
      [](const TrafficRecord& r) { EXPECT_TRUE(r.waypoint.airborne); EXPECT_EQ(r.waypoint.altitude, 180); },
      parkElevation100},
-    {"Low210At40ktIsGround", {{4, "210"}, {8, "40"}}, Outcome::queued, "",
+    {"Low210At40ktIsGround", {{kAltitude, "210"}, {kGroundSpeed, "40"}}, Outcome::queued, "",
      [](const TrafficRecord& r) { EXPECT_FALSE(r.waypoint.airborne); }, parkElevation100},
-    {"HighButSlowIsGround", {{4, "20000"}, {8, "30"}}, Outcome::queued, "",
+    {"HighButSlowIsGround", {{kAltitude, "20000"}, {kGroundSpeed, "30"}}, Outcome::queued, "",
      [](const TrafficRecord& r) { EXPECT_FALSE(r.waypoint.airborne); EXPECT_FALSE(r.waypoint.roll); }},
-    {"GroundFarFromParkAirport", ground({{2, "50.2"}}), Outcome::dropped},
+    {"GroundFarFromParkAirport", ground({{kLatitude, "50.2"}}), Outcome::dropped},
     {"GroundWithoutParkAirport", ground(), Outcome::dropped, "", {},
      [](TrafficReader&) { gf_setParkAirportFilter({}); }},
-    {"HighAboveParkAirportAtTenMiles", {{4, "5000"}, {8, "200"}}, Outcome::dropped, "", {},
+    {"HighAboveParkAirportAtTenMiles", {{kAltitude, "5000"}, {kGroundSpeed, "200"}}, Outcome::dropped, "", {},
      [](TrafficReader&) { g_autoRange10Nm = true; g_staticParkingActive = true; }},
     // Headings and track.
-    {"HeadingZeroGivesFullCircle", {{25, "0"}, {7, "0"}}, Outcome::queued, "",
+    {"HeadingZeroGivesFullCircle", {{kTrueHeading, "0"}, {kTrack, "0"}}, Outcome::queued, "",
      [](const TrafficRecord& r) {
          EXPECT_DOUBLE_EQ(*r.waypoint.trueHeading, 6.283185307179586);
          EXPECT_DOUBLE_EQ(r.waypoint.track, 360);
      }},
-    {"EmptyTrackTakesHeading", {{7, ""}}, Outcome::queued, "",
+    {"EmptyTrackTakesHeading", {{kTrack, ""}}, Outcome::queued, "",
      [](const TrafficRecord& r) { EXPECT_NEAR(r.waypoint.track, 271, 1e-9); }},
-    {"NegativeHeadingGivesNone", {{25, "-1"}}, Outcome::queued, "",
+    {"NegativeHeadingGivesNone", {{kTrueHeading, "-1"}}, Outcome::queued, "",
      [](const TrafficRecord& r) { EXPECT_FALSE(r.waypoint.trueHeading); EXPECT_FALSE(r.waypoint.adsbHeading); }},
-    {"HeadingReadOnlyForAdsb", {{17, "mlat"}, {25, "junk"}}, Outcome::queued, "",
+    {"HeadingReadOnlyForAdsb", {{kMessageType, "mlat"}, {kTrueHeading, "junk"}}, Outcome::queued, "",
      [](const TrafficRecord& r) { EXPECT_FALSE(r.waypoint.trueHeading); }},
-    {"HeadingAbove360", {{25, "361"}}, Outcome::logged, "746: true heading:361.00"},
-    {"TrackText", {{7, "east"}}, Outcome::logged, "648: track incorrect east"},
+    {"HeadingAbove360", {{kTrueHeading, "361"}}, Outcome::logged, "746: true heading:361.00"},
+    {"TrackText", {{kTrack, "east"}}, Outcome::logged, "648: track incorrect east"},
     // True airspeed defaults by altitude.
-    {"TasDefaultAt5000", {{20, "-1"}, {4, "5000"}, {8, "200"}}, Outcome::queued, "",
+    {"TasDefaultAt5000", {{kTrueAirspeed, "-1"}, {kAltitude, "5000"}, {kGroundSpeed, "200"}}, Outcome::queued, "",
      [](const TrafficRecord& r) { EXPECT_EQ(r.waypoint.trueAirspeed, 220); }},
-    {"TasDefaultAbove5000", {{20, "-1"}, {4, "5000.1"}, {8, "200"}}, Outcome::queued, "",
+    {"TasDefaultAbove5000", {{kTrueAirspeed, "-1"}, {kAltitude, "5000.1"}, {kGroundSpeed, "200"}}, Outcome::queued, "",
      [](const TrafficRecord& r) { EXPECT_EQ(r.waypoint.trueAirspeed, 250); }},
-    {"TasDefaultOnGround", ground({{20, "-1"}}), Outcome::queued, "",
+    {"TasDefaultOnGround", ground({{kTrueAirspeed, "-1"}}), Outcome::queued, "",
      [](const TrafficRecord& r) { EXPECT_EQ(r.waypoint.trueAirspeed, 180); }},
-    {"TasText", {{20, "fast"}}, Outcome::logged, "691: TAS incorrectfast"},
+    {"TasText", {{kTrueAirspeed, "fast"}}, Outcome::logged, "691: TAS incorrectfast"},
     // Roll.
-    {"RollInverted", {{23, "10"}}, Outcome::queued, "",
+    {"RollInverted", {{kRoll, "10"}}, Outcome::queued, "",
      [](const TrafficRecord& r) { ASSERT_TRUE(r.waypoint.roll); EXPECT_NEAR(*r.waypoint.roll, -0.174533, 1e-6); }},
-    {"RollMinusOneIsNone", {{23, "-1"}}, Outcome::queued, "",
+    {"RollMinusOneIsNone", {{kRoll, "-1"}}, Outcome::queued, "",
      [](const TrafficRecord& r) { EXPECT_FALSE(r.waypoint.roll); }},
-    {"RollNotReadOnGround", ground({{23, "junk"}}), Outcome::queued, "",
+    {"RollNotReadOnGround", ground({{kRoll, "junk"}}), Outcome::queued, "",
      [](const TrafficRecord& r) { EXPECT_FALSE(r.waypoint.roll); }},
     // Callsign and registration.
-    {"TowDropped", {{9, "TOW 12"}}, Outcome::dropped},
-    {"AtSignClearsCallsign", {{9, "AB@C"}}, Outcome::queued, "",
+    {"TowDropped", {{kCallsign, "TOW 12"}}, Outcome::dropped},
+    {"AtSignClearsCallsign", {{kCallsign, "AB@C"}}, Outcome::queued, "",
      [](const TrafficRecord& r) { EXPECT_TRUE(r.callsign.empty()); EXPECT_EQ(r.reg, "D-ABCD"); }},
-    {"AtSignWithoutRegistration", {{9, "AB@C"}, {11, "null"}}, Outcome::dropped},
-    {"ErarmDropped", {{9, "ERARMTR0"}}, Outcome::dropped},
-    {"NoIdentity", {{9, "null"}, {11, "null"}}, Outcome::dropped},
-    {"LongRegistrationCleared", {{11, "ABCDEFGHIJKLM"}}, Outcome::queued, "",
+    {"AtSignWithoutRegistration", {{kCallsign, "AB@C"}, {kRegistration, "null"}}, Outcome::dropped},
+    {"ErarmDropped", {{kCallsign, "ERARMTR0"}}, Outcome::dropped},
+    {"NoIdentity", {{kCallsign, "null"}, {kRegistration, "null"}}, Outcome::dropped},
+    {"LongRegistrationCleared", {{kRegistration, "ABCDEFGHIJKLM"}}, Outcome::queued, "",
      [](const TrafficRecord& r) { EXPECT_TRUE(r.reg.empty()); }},
-    {"LongRegistrationFromSourceF", {{11, "ABCDEFGHIJKLM"}, {15, "F"}}, Outcome::dropped},
-    {"NullRouteIsEmpty", {{12, "null"}, {13, "null"}}, Outcome::queued, "",
+    {"LongRegistrationFromSourceF", {{kRegistration, "ABCDEFGHIJKLM"}, {kSource, "F"}}, Outcome::dropped},
+    {"NullRouteIsEmpty", {{kDeparture, "null"}, {kDestination, "null"}}, Outcome::queued, "",
      [](const TrafficRecord& r) { EXPECT_TRUE(r.route.departure.empty()); EXPECT_TRUE(r.route.destination.empty()); }},
     // Non-finite and out-of-range numbers are refused like any other bad field.
-    {"NanLatitude", {{2, "nan"}}, Outcome::logged, "742: lat:nan"},
-    {"InfLongitude", {{3, "inf"}}, Outcome::logged, "743: lon:inf"},
-    {"NanAltitude", {{4, "NaN"}}, Outcome::logged, "641: altitude NaN incorrect, from: "},
-    {"HugeAltitude", {{4, "1e400"}}, Outcome::logged, "641: altitude 1e400 incorrect"},
-    {"InfGroundSpeed", {{8, "infinity"}}, Outcome::logged, "747: gs:infinity"},
-    {"NanVerticalSpeed", {{5, "-nan"}}, Outcome::logged, "748: vs:-nan"},
-    {"NanTrack", {{7, "nan"}}, Outcome::logged, "648: track incorrect nan"},
-    {"InfTas", {{20, "inf"}}, Outcome::logged, "691: TAS incorrectinf"},
-    {"InfRoll", {{23, "-inf"}}, Outcome::logged, "750: roll:-inf"},
-    {"NanHeading", {{25, "nan"}}, Outcome::logged, "745: true heading:nan"},
-    {"NanTimestamp", {{14, "nan"}}, Outcome::logged, "741: timestamp:nan"},
-    {"EmptyTimestamp", {{14, ""}}, Outcome::logged, "741: timestamp:"},
+    {"NanLatitude", {{kLatitude, "nan"}}, Outcome::logged, "742: lat:nan"},
+    {"InfLongitude", {{kLongitude, "inf"}}, Outcome::logged, "743: lon:inf"},
+    {"NanAltitude", {{kAltitude, "NaN"}}, Outcome::logged, "641: altitude NaN incorrect, from: "},
+    {"HugeAltitude", {{kAltitude, "1e400"}}, Outcome::logged, "641: altitude 1e400 incorrect"},
+    {"InfGroundSpeed", {{kGroundSpeed, "infinity"}}, Outcome::logged, "747: gs:infinity"},
+    {"NanVerticalSpeed", {{kVerticalSpeed, "-nan"}}, Outcome::logged, "748: vs:-nan"},
+    {"NanTrack", {{kTrack, "nan"}}, Outcome::logged, "648: track incorrect nan"},
+    {"InfTas", {{kTrueAirspeed, "inf"}}, Outcome::logged, "691: TAS incorrectinf"},
+    {"InfRoll", {{kRoll, "-inf"}}, Outcome::logged, "750: roll:-inf"},
+    {"NanHeading", {{kTrueHeading, "nan"}}, Outcome::logged, "745: true heading:nan"},
+    {"NanTimestamp", {{kTimestamp, "nan"}}, Outcome::logged, "741: timestamp:nan"},
+    {"EmptyTimestamp", {{kTimestamp, ""}}, Outcome::logged, "741: timestamp:"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rules, TrafficLineTest, ::testing::ValuesIn(kCases),
@@ -229,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(Rules, TrafficLineTest, ::testing::ValuesIn(kCases),
 
 TEST_F(TrafficLineTest, TimestampAndHeardCallsignsSurviveDroppedLines) {
     reader->collectHeard = true;
-    feed(makeLine({{28, "C1"}, {9, "GLIDER1"}, {14, "1718000123"}}));
+    feed(makeLine({{kEmitterCategory, "C1"}, {kCallsign, "GLIDER1"}, {kTimestamp, "1718000123"}}));
     EXPECT_TRUE(taken().empty());
     EXPECT_DOUBLE_EQ(reader->lastTimestamp.load(), 1718000123);
     std::lock_guard<std::mutex> lock(g_trafficQueueMutex);
@@ -238,7 +235,7 @@ TEST_F(TrafficLineTest, TimestampAndHeardCallsignsSurviveDroppedLines) {
 
 TEST_F(TrafficLineTest, NothingQueuedWhileTrafficIsNotAccepted) {
     gf_setAcceptTraffic(false);
-    feed(makeLine({{14, "1718000777"}}));
+    feed(makeLine({{kTimestamp, "1718000777"}}));
     EXPECT_TRUE(taken().empty());
     EXPECT_DOUBLE_EQ(reader->lastTimestamp.load(), 1718000777);
 }
@@ -255,8 +252,8 @@ TEST_F(TrafficLineTest, ShortAndEmptyLinesAreDroppedWithOneLogLine) {
 
 TEST_F(TrafficLineTest, RepeatedBadFieldIsLoggedOnceAndCounted) {
     LogCapture log;
-    for (int i = 0; i < 50; ++i) feed(makeLine({{2, "0.0001"}, {3, "0.0001"}}));
-    feed(makeLine({{1, "abc"}}));
+    for (int i = 0; i < 50; ++i) feed(makeLine({{kLatitude, "0.0001"}, {kLongitude, "0.0001"}}));
+    feed(makeLine({{kHexId, "abc"}}));
     int lalo = 0;
     for (const std::string& l : log.lines()) lalo += l.find("sys error 744") != std::string::npos;
     EXPECT_EQ(lalo, 1);
@@ -282,7 +279,7 @@ TEST_F(TrafficLineTest, HostileBytesNeverCrashTheParser) {
     feed(noise);
     std::string commas(500, ',');
     feed(commas);
-    feed(makeLine({{9, std::string(5000, 'A')}, {10, std::string(2000, 'B')}}));
+    feed(makeLine({{kCallsign, std::string(5000, 'A')}, {kType, std::string(2000, 'B')}}));
     EXPECT_TRUE(taken().empty());
 }
 

@@ -27,7 +27,7 @@ class StatusCounts : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        shell_ = &shell::gf_useHeadlessShell();
+        testShell = &shell::gf_useHeadlessShell();
         gf_resetStatusWindow();
         g_mainWindow.hwnd = true;
         g_liveAircraft.clear();
@@ -41,7 +41,7 @@ protected:
         g_parkedAircraft.clear();
         gf_setParkedCounters(nullptr, nullptr);
     }
-    shell::HeadlessShell* shell_ = nullptr;
+    shell::HeadlessShell* testShell = nullptr;
 };
 
 TEST_F(StatusCounts, CountsByObjectStatusAndFlightState)
@@ -60,14 +60,14 @@ TEST_F(StatusCounts, CountsByObjectStatusAndFlightState)
 TEST_F(StatusCounts, RepaintsOnlyWhenACountChanged)
 {
     g_liveAircraft = {lf_live(inSim, airborne)};
-    const auto start = shell_->invalidateCount();
+    const auto start = testShell->invalidateCount();
     gf_updateStatusCounts();
-    EXPECT_EQ(shell_->invalidateCount(), start + 1) << "the live count changed: status band";
+    EXPECT_EQ(testShell->invalidateCount(), start + 1) << "the live count changed: status band";
     gf_updateStatusCounts();
-    EXPECT_EQ(shell_->invalidateCount(), start + 1) << "nothing changed";
+    EXPECT_EQ(testShell->invalidateCount(), start + 1) << "nothing changed";
     g_parkedAircraft = {lf_parked(inSim)};
     gf_updateStatusCounts();
-    EXPECT_EQ(shell_->invalidateCount(), start + 2) << "the static count changed: parking band";
+    EXPECT_EQ(testShell->invalidateCount(), start + 2) << "the static count changed: parking band";
 }
 
 TEST_F(StatusCounts, CountersOfTheParkingRulesAreUsedOnceSet)

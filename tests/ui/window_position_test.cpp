@@ -45,8 +45,8 @@ class WindowPosition : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        gf_setDataFolder(data_.path());
-        shell_ = &shell::gf_useHeadlessShell();
+        gf_setDataFolder(data.path());
+        testShell = &shell::gf_useHeadlessShell();
         shell::WindowHandlers handlers;
         handlers.onPaint = [](shell::Canvas& canvas) { gf_paintWindow(canvas); };
         shell::registerWindowClass(kClass, handlers);
@@ -59,7 +59,7 @@ protected:
         g_mainWindow.hwnd = false;
         gf_setDataFolder({});
     }
-    fs::path file() const { return data_.path() / "parameters.xml"; }
+    fs::path file() const { return data.path() / "parameters.xml"; }
     void writeFile(const std::string& text) const { std::ofstream(file(), std::ios::binary) << text; }
     std::string fileText() const
     {
@@ -67,9 +67,9 @@ protected:
         return {std::istreambuf_iterator<char>(in), {}};
     }
 
-    LogCapture log_;  // the option saves write log lines
-    TempDir data_;
-    shell::HeadlessShell* shell_ = nullptr;
+    LogCapture log;  // the option saves write log lines
+    TempDir data;
+    shell::HeadlessShell* testShell = nullptr;
 };
 
 struct PositionCase {
@@ -89,7 +89,7 @@ TEST_P(StoredPosition, OpensWhereTheRulesSay)
     if (c.file) writeFile(*c.file);
     ASSERT_TRUE(initInstance(kClass));
     EXPECT_TRUE(g_mainWindow.hwnd);
-    EXPECT_EQ(shell_->windowRect(), (shell::Rect{c.x, c.y, c.x + 880, c.y + 516}));
+    EXPECT_EQ(testShell->windowRect(), (shell::Rect{c.x, c.y, c.x + 880, c.y + 516}));
     if (!c.file) {
         EXPECT_FALSE(fs::exists(file())) << "the window created parameters.xml";
         return;
@@ -115,15 +115,15 @@ TEST_F(WindowPosition, CorruptFileGivesTheDefaultsAndIsLeftAlone)
     writeFile(corrupt);
     g_mainWindow.windowX.value = 400;
     ASSERT_TRUE(initInstance(kClass));
-    EXPECT_EQ(shell_->windowRect().left, 400);
-    EXPECT_EQ(shell_->windowRect().top, 20);
+    EXPECT_EQ(testShell->windowRect().left, 400);
+    EXPECT_EQ(testShell->windowRect().top, 20);
     EXPECT_EQ(fileText(), corrupt);
 }
 
 TEST_F(WindowPosition, UnknownWindowClassCreatesNoWindow)
 {
     EXPECT_FALSE(initInstance("NoSuchClass"));
-    EXPECT_FALSE(shell_->hasWindow());
+    EXPECT_FALSE(testShell->hasWindow());
 }
 
 TEST_F(WindowPosition, MinimisedWindowKeepsThePositionItHadBefore)
@@ -146,7 +146,7 @@ TEST_F(WindowPosition, MinimisedWindowKeepsThePositionItHadBefore)
 
 TEST_F(WindowPosition, MessageFromAnotherThreadIsPaintedByTheGuiThread)
 {
-    auto& headless = static_cast<shell::HeadlessShell&>(*shell_);
+    auto& headless = static_cast<shell::HeadlessShell&>(*testShell);
     ASSERT_TRUE(initInstance(kClass));
     const std::uint64_t before = headless.invalidateCount();
     std::thread writer([] { gf_showMessage("from the main loop", false); });

@@ -75,27 +75,27 @@ std::vector<Entry> loadRecording(const std::string& path, std::vector<std::strin
     return entries;
 }
 
-TrafficFeed::TrafficFeed(Options options) : opt_(std::move(options)) { udp_ = sock::openUdp(); }
+TrafficFeed::TrafficFeed(Options options) : settings(std::move(options)) { udpSocket = sock::openUdp(); }
 
 TrafficFeed::~TrafficFeed() {
     stop();
-    sock::closeSocket(udp_);
+    sock::closeSocket(udpSocket);
 }
 
 bool TrafficFeed::sendTraffic(const std::string& line) {
     sock::Address to;
-    if (sock::resolve(opt_.host, std::to_string(opt_.trafficPort), false, to) != 0) return false;
-    return sock::sendTo(udp_, line.data(), line.size(), to) >= 0;
+    if (sock::resolve(settings.host, std::to_string(settings.trafficPort), false, to) != 0) return false;
+    return sock::sendTo(udpSocket, line.data(), line.size(), to) >= 0;
 }
 
 bool TrafficFeed::sendWeather(const std::string& json) {
     sock::Address to;
-    if (sock::resolve(opt_.host, std::to_string(opt_.weatherPort), false, to) != 0) return false;
-    return sock::sendTo(udp_, json.data(), json.size(), to) >= 0;
+    if (sock::resolve(settings.host, std::to_string(settings.weatherPort), false, to) != 0) return false;
+    return sock::sendTo(udpSocket, json.data(), json.size(), to) >= 0;
 }
 
 std::string TrafficFeed::restamped(const std::string& line, double offset) const {
-    if (!opt_.restamp) return line;
+    if (!settings.restamp) return line;
     std::size_t start = 0;
     for (std::size_t field = 0; field < rtfeed::kTimestamp; ++field) {
         start = line.find(',', start);
@@ -107,62 +107,62 @@ std::string TrafficFeed::restamped(const std::string& line, double offset) const
     double recorded = 0;
     auto [p, ec] = std::from_chars(line.data() + start, line.data() + end, recorded);
     if (ec != std::errc() || p != line.data() + end) return line;
-    return line.substr(0, start) + fmt::format("{:.2f}", startEpoch_ + offset) + line.substr(end);
+    return line.substr(0, start) + fmt::format("{:.2f}", startEpoch + offset) + line.substr(end);
 }
 
 bool TrafficFeed::sleepUntil(Clock::time_point when) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return !wake_.wait_until(lock, when, [this] { return stopping_.load(); });
+    std::unique_lock<std::mutex> lock(stateMutex);
+    return !wakeUp.wait_until(lock, when, [this] { return stopping.load(); });
 }
 
 void TrafficFeed::startPlayback(std::vector<Entry> entries) {
-    done_ = false;
-    player_ = std::thread([this, e = std::move(entries)]() mutable { playbackLoop(std::move(e)); });
+    done = false;
+    player = std::thread([this, e = std::move(entries)]() mutable { playbackLoop(std::move(e)); });
 }
 
 void TrafficFeed::playbackLoop(std::vector<Entry> entries) {
     double base = 0.0;
     do {
         const Clock::time_point start = Clock::now();
-        startEpoch_ = lf_epochNow();
+        startEpoch = lf_epochNow();
         for (const Entry& e : entries) {
             const auto due = start + std::chrono::duration_cast<Clock::duration>(
-                                         std::chrono::duration<double>(e.at / (opt_.speed > 0 ? opt_.speed : 1.0)));
+                                         std::chrono::duration<double>(e.at / (settings.speed > 0 ? settings.speed : 1.0)));
             if (!sleepUntil(due)) return;
             const bool ok = e.kind == 'T' ? sendTraffic(restamped(e.payload, e.at + base)) : sendWeather(e.payload);
-            if (ok) ++sent_;
+            if (ok) ++sent;
         }
         if (!entries.empty()) base += entries.back().at + 1.0;
-    } while (opt_.loop && !stopping_);
-    done_ = true;
+    } while (settings.loop && !stopping);
+    done = true;
 }
 
 std::string TrafficFeed::versionReply() const {
-    return nlohmann::json{{"version", opt_.version}, {"level", opt_.level}}.dump() + "\r\n";
+    return nlohmann::json{{"version", settings.version}, {"level", settings.level}}.dump() + "\r\n";
 }
 
 void TrafficFeed::onLine(std::function<void(const std::string&)> callback) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    callback_ = std::move(callback);
+    std::lock_guard<std::mutex> lock(stateMutex);
+    lineCallback = std::move(callback);
 }
 
 std::vector<std::string> TrafficFeed::receivedLines() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return lines_;
+    std::lock_guard<std::mutex> lock(stateMutex);
+    return lines;
 }
 
 void TrafficFeed::startClient() {
-    if (client_.joinable()) client_.join();
-    dropRequested_ = false;
-    exitReceived_ = false;
-    client_ = std::thread([this] { clientLoop(); });
+    if (client.joinable()) client.join();
+    dropRequested = false;
+    exitWasReceived = false;
+    client = std::thread([this] { clientLoop(); });
 }
 
 void TrafficFeed::clientLoop() {
-    while (!stopping_ && !dropRequested_) {
+    while (!stopping && !dropRequested) {
         sock::Address server;
         int h = sock::kInvalid;
-        if (sock::resolve(opt_.host, opt_.serverPort, false, server) == 0) {
+        if (sock::resolve(settings.host, settings.serverPort, false, server) == 0) {
             h = sock::openTcp();
             if (h != sock::kInvalid && !sock::connectTo(h, server)) {
                 sock::closeSocket(h);
@@ -173,8 +173,8 @@ void TrafficFeed::clientLoop() {
             if (!sleepUntil(Clock::now() + std::chrono::milliseconds(200))) return;
             continue;
         }
-        tcp_ = h;
-        connected_ = true;
+        tcpSocket = h;
+        isConnected = true;
         std::string pending;
         char buffer[4096];
         for (;;) {
@@ -188,42 +188,42 @@ void TrafficFeed::clientLoop() {
                 pending.erase(0, end + 2);
                 std::function<void(const std::string&)> cb;
                 {
-                    std::lock_guard<std::mutex> lock(mutex_);
-                    lines_.push_back(line);
-                    cb = callback_;
+                    std::lock_guard<std::mutex> lock(stateMutex);
+                    lines.push_back(line);
+                    cb = lineCallback;
                 }
                 if (cb) cb(line);
-                if (line == "Qs999=version" && opt_.answerVersion) {
+                if (line == "Qs999=version" && settings.answerVersion) {
                     const std::string reply = versionReply();
                     sock::sendAll(h, reply.data(), reply.size());
                 } else if (line == "exit") {
-                    exitReceived_ = true;
+                    exitWasReceived = true;
                     finished = true;
                 }
             }
             if (finished) break;
         }
-        connected_ = false;
-        tcp_ = sock::kInvalid;
+        isConnected = false;
+        tcpSocket = sock::kInvalid;
         sock::closeSocket(h);
     }
 }
 
 void TrafficFeed::disconnect() {
-    dropRequested_ = true;
-    sock::wake(tcp_);
-    if (client_.joinable()) client_.join();
+    dropRequested = true;
+    sock::wake(tcpSocket);
+    if (client.joinable()) client.join();
 }
 
 void TrafficFeed::stop() {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
+        std::lock_guard<std::mutex> lock(stateMutex);
+        stopping = true;
     }
-    wake_.notify_all();
-    sock::wake(tcp_);
-    if (player_.joinable()) player_.join();
-    if (client_.joinable()) client_.join();
+    wakeUp.notify_all();
+    sock::wake(tcpSocket);
+    if (player.joinable()) player.join();
+    if (client.joinable()) client.join();
 }
 
 }  // namespace feed

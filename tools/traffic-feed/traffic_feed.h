@@ -61,8 +61,8 @@ public:
     // Sends the entries at their pace on a thread of its own.
     void startPlayback(std::vector<Entry> entries);
     // True once every entry was sent (never with loop).
-    bool playbackDone() const { return done_; }
-    int datagramsSent() const { return sent_; }
+    bool playbackDone() const { return done; }
+    int datagramsSent() const { return sent; }
 
     // Sends one datagram at once.
     bool sendTraffic(const std::string& line);
@@ -71,13 +71,13 @@ public:
     // Connects to the program's server on a thread of its own, retrying until
     // it succeeds or stop(); then answers and records the lines it receives.
     void startClient();
-    bool connected() const { return connected_; }
+    bool connected() const { return isConnected; }
     // Drops the connection (the program should notice and wait for us).
     void disconnect();
     // Lines received from the program, without CR LF.
     std::vector<std::string> receivedLines() const;
     // "exit" came since startClient().
-    bool exitReceived() const { return exitReceived_; }
+    bool exitReceived() const { return exitWasReceived; }
     // Called for each received line (printing in the program).
     void onLine(std::function<void(const std::string&)> callback);
 
@@ -90,22 +90,22 @@ private:
     std::string restamped(const std::string& line, double offset) const;
     std::string versionReply() const;
 
-    Options opt_;
-    int udp_ = -1;
-    std::atomic<int> tcp_{-1};
-    std::atomic<bool> stopping_{false};
-    std::atomic<bool> done_{false};
-    std::atomic<int> sent_{0};
-    std::atomic<bool> connected_{false};
-    std::atomic<bool> exitReceived_{false};
-    std::atomic<bool> dropRequested_{false};
-    double startEpoch_ = 0.0;
-    mutable std::mutex mutex_;
-    std::condition_variable wake_;
-    std::vector<std::string> lines_;
-    std::function<void(const std::string&)> callback_;
-    std::thread player_;
-    std::thread client_;
+    Options settings;
+    int udpSocket = -1;
+    std::atomic<int> tcpSocket{-1};
+    std::atomic<bool> stopping{false};
+    std::atomic<bool> done{false};
+    std::atomic<int> sent{0};
+    std::atomic<bool> isConnected{false};
+    std::atomic<bool> exitWasReceived{false};
+    std::atomic<bool> dropRequested{false};
+    double startEpoch = 0.0;
+    mutable std::mutex stateMutex;
+    std::condition_variable wakeUp;
+    std::vector<std::string> lines;
+    std::function<void(const std::string&)> lineCallback;
+    std::thread player;
+    std::thread client;
 };
 
 }  // namespace feed
