@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs the demo: the simulator stand-in with the demo
 # aircraft and scenario, the RealTraffic stand-in replaying the demo recording,
-# and the program in demo/. Installs what is missing first; starts a virtual
+# a local update server with the demo's data base, and the program in demo/. Installs what is missing first; starts a virtual
 # display when none is set. Closing the program's window ends the demo, and
 # everything this script started is stopped with it.
 set -euo pipefail
@@ -11,6 +11,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build/run"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 ninja -C "$build"
+# The demo's add-on scenery (BGL files from demo/sim/addon_scenery.txt).
+"$root/scripts/make_demo_scenery.sh" "$build"
 
 program_folder="$root/demo"
 run_folder="$build/demo-run"
@@ -28,6 +30,12 @@ if [ ! -f "$appdata/Vantrell_P3D/parameters.xml" ]; then
 	<parameter name="SIM_INSTALL_PATH" value="$root/demo/sim" />
 </parameters>
 XML
+fi
+
+# Drive C: of the simulator's Windows paths is demo/drive_c: its ProgramData holds
+# the scenery.cfg and scenery_add-ons.xml that name the demo's add-on scenery.
+if [ ! -f "$appdata/Vantrell_P3D/registry.reg" ]; then
+  printf '[Drives]\n"C"="%s"\n' "$root/demo/drive_c" >"$appdata/Vantrell_P3D/registry.reg"
 fi
 
 pids=()
@@ -60,6 +68,23 @@ for _ in $(seq 1 100); do [ -f "$port_file" ] && break; sleep 0.1; done
 [ -f "$port_file" ] || { echo "the simulator stand-in did not start, see $run_folder/simulator.txt" >&2; exit 1; }
 echo "simulator stand-in on port $(cat "$port_file") ($run_folder/simulator.txt)"
 
+# The update server stand-in: the demo's version file, data base and AIG
+# regcodes (built from plain tables by vntr-demo-data), served on 127.0.0.1.
+update_folder="$run_folder/update-server"
+"$build/tools/demo-data/vntr-demo-data" "$update_folder" >/dev/null
+# and the demo's archived airport files (P3D/...)
+[ -d "$root/demo/update-server" ] && cp -r "$root/demo/update-server/." "$update_folder/downloads/"
+update_port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+python3 -m http.server --bind 127.0.0.1 --directory "$update_folder" "$update_port" \
+  >"$run_folder/update-server.txt" 2>&1 &
+pids+=($!)
+for _ in $(seq 1 100); do
+  python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$update_port/downloads/release/version_P3D.json')" \
+    2>/dev/null && break
+  sleep 0.1
+done
+echo "update server on http://127.0.0.1:$update_port/downloads/ ($run_folder/update-server.txt)"
+
 # The demo's airport data as the program loads it: the world airport list, and
 # EDDF's airport file found and read as the park airport's, with its stands,
 # their overlapping neighbours, the learned uses and the quality factors.
@@ -70,7 +95,7 @@ rm -rf "$airport_folder"
 mkdir -p "$airport_folder/input" "$airport_folder/airports/my_ORBX"
 cp "$root/demo/input/airports_p3d.xml" "$airport_folder/input/"
 cp "$root/demo/update-server/P3D/archive/stock/EDDF.xml" "$airport_folder/airports/my_ORBX/"
-"$build/tools/airports/vntr-airport" --folder "$airport_folder" --airport EDDF --near 50.0493,8.5765 \
+VNTR_DOWNLOAD_BASE="http://127.0.0.1:$update_port/downloads/" "$build/tools/airports/vntr-airport" --folder "$airport_folder" --airport EDDF --near 50.0493,8.5765 \
   >"$run_folder/airport-EDDF.json" 2>&1 || true
 echo "EDDF's airport file as the program loads it: $run_folder/airport-EDDF.json"
 
@@ -80,10 +105,38 @@ echo "EDDF's airport file as the program loads it: $run_folder/airport-EDDF.json
 pids+=($!)
 echo "traffic feed replaying demo/traffic/eddf_demo.rec ($run_folder/traffic-feed.txt)"
 
+# Every demo run scans the demo's add-on scenery again (a scan switches
+# SCAN_AIRPORTS off and saves it).
+sed -i 's|name="SCAN_AIRPORTS" value="false"|name="SCAN_AIRPORTS" value="true"|' "$appdata/Vantrell_P3D/parameters.xml"
+scan_log="$program_folder/output/info/AirportsScanLog.txt"
+rm -f "$scan_log"
+echo "the demo's add-on scenery (demo/sim/addon_scenery.txt):"
+find "$root/demo/sim" "$root/demo/drive_c" -iname '*.bgl' -printf '  %P (%s bytes)\n'
+
 echo "Vantrell_P3D runs in $program_folder; its log is $program_folder/Log.txt. Close its window to end the demo."
-(cd "$program_folder" && VNTR_APPDATA="$appdata" exec "$build/src/Vantrell_P3D") &
+(cd "$program_folder" && VNTR_APPDATA="$appdata" VNTR_DOWNLOAD_BASE="http://127.0.0.1:$update_port/downloads/" \
+  exec "$build/src/Vantrell_P3D") &
 program_pid=$!
 pids=("$program_pid" "${pids[@]}")
+
+# The scan's report and the airport files it linked or generated, once written.
+(
+  for _ in $(seq 1 600); do [ -s "$scan_log" ] && break; kill -0 "$program_pid" 2>/dev/null || exit 0; sleep 0.2; done
+  [ -s "$scan_log" ] || exit 0
+  echo "== add-on airport scan: $scan_log =="
+  sed 's/^/  /' "$scan_log"
+  echo "== airport files from the scan (demo/airports) =="
+  for folder in my_ORBX my_thirdparty; do
+    find "$program_folder/airports/$folder" -maxdepth 1 -type f \( -name '*.xml' -o -name '*.txt' \) 2>/dev/null |
+      sort | while read -r file; do
+        case "$file" in
+          *.txt) echo "  airports/$folder/$(basename "$file") -> $(head -n 1 "$file" | tr -d '\r')" ;;
+          *) echo "  airports/$folder/$(basename "$file"): $(grep -c '<parkpos' "$file") stands" ;;
+        esac
+      done
+  done
+) &
+pids+=($!)
 
 # A picture of the window with its options band, once RealTraffic is connected.
 picture="$run_folder/window.png"
@@ -101,7 +154,6 @@ rm -f "$picture"
   done
 ) &
 pids+=($!)
-
 status=0
 wait "$program_pid" || status=$?
 echo "Vantrell_P3D ended with exit code $status"

@@ -45,4 +45,8 @@ echo "== all tests =="
 cd "$build"
 status=0
 ctest --output-on-failure -j "$(nproc)" --timeout 300 || status=$?
-[ "$status" -eq 0 ] && [ "$tsan_status" -eq 0 ]
+
+# Every outside input fuzzed with clang for a bounded time (also builds the core with clang).
+fuzz_status=0
+"$root/scripts/fuzz.sh" 60 || fuzz_status=$?
+[ "$status" -eq 0 ] && [ "$tsan_status" -eq 0 ] && [ "$fuzz_status" -eq 0 ]

@@ -16,7 +16,7 @@
 
 #include <fmt/format.h>
 
-#include "aircraft/pending_aircraft.h"
+#include "aircraft/dbase_queries.h"
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
 #include "foundation/parameter_file.h"
@@ -163,7 +163,7 @@ AirlineModel lf_airlineModelOfNode(const pugi::xml_node& opt)
 std::optional<AirlineModel> gf_registeredModel(const std::string& reg)
 {
     if (reg.empty()) return std::nullopt;
-    const std::optional<pending::DbaseRegcode> entry = pending::findRegcode(reg);
+    const std::optional<DbaseRegcode> entry = gf_findRegcode(reg);
     if (!entry) return std::nullopt;
     AirlineModel model = entry->airlineModel;
     if (!entry->opr.empty()) model.airl = entry->opr;

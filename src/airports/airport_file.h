@@ -149,6 +149,15 @@ struct AirportFile {
     bool write(const std::filesystem::path& path, int mode, bool handmade) const;
     // The document the writer saves.
     bool build(pugi::xml_document& doc, int mode, bool handmade) const;
+
+    // An airport decoded by the add-on airport scan (scan_airport_files.h):
+    // sets bglPath and publisher and writes the redirect file to the archived
+    // airport file when the server keeps one; true when linked.
+    // archivedPositions: the stands of the archived file, 0 when unknown.
+    bool linkToArchive(int& archivedPositions, const std::filesystem::path& bglFile);
+    // Writes the decoded airport as a generated airport file in airports/my_ORBX
+    // or airports/my_thirdparty (nothing without stands); sorts the stands by name.
+    void generate();
 };
 
 // Appends one Stand per `parkpos` of the top-level `parkpositions` to stands

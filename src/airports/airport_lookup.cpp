@@ -6,7 +6,7 @@
 #include "airports/airport_paths.h"
 #include "foundation/log.h"
 #include "foundation/text_file.h"
-#include "update/pending_update.h"
+#include "update/downloads.h"
 
 namespace fs = std::filesystem;
 
@@ -29,8 +29,8 @@ bool lf_readRedirectFile(const fs::path& path, std::string& target)
 
 std::string lf_downloadAirportFile(const std::string& source, const fs::path& localPath)
 {
-    const std::string url = pending::p3dDownloadUrl() + source;
-    if (pending::downloader(url, localPath, false)) return {};
+    const std::string url = gf_p3dDownloadUrl() + source;
+    if (downloader(gf_curlEasyInit().get(), url, localPath, false)) return {};
     std::string message = fmt::format("failed to download: \"{}\"", url);
     gf_log(message);
     return message;
@@ -40,8 +40,8 @@ bool gf_archiveHasAirportFile(const std::string& icao)
 {
     if (!gf_isSafeAirportCode(icao)) return false;
     const fs::path local = gf_xmlFileName(icao);
-    const std::string url = pending::p3dDownloadUrl() + kArchiveStockPrefix + gf_xmlFileName(icao);
-    if (!pending::downloader(url, local, false)) return false;
+    const std::string url = gf_p3dDownloadUrl() + kArchiveStockPrefix + gf_xmlFileName(icao);
+    if (!downloader(gf_curlEasyInit().get(), url, local, false)) return false;
     fs::remove(local);
     return true;
 }

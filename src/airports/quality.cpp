@@ -14,7 +14,7 @@
 #include "foundation/log.h"
 #include "foundation/options.h"
 #include "foundation/strings.h"
-#include "update/pending_update.h"
+#include "update/downloads.h"
 
 namespace {
 
@@ -87,9 +87,9 @@ bool gf_offlineLearningSuitable(const std::string& icao)
 {
     if (gf_isSafeAirportCode(icao)) {
         const std::filesystem::path local = gf_xmlFileName(icao);
-        const std::string url = pending::p3dDownloadUrl() + kArchiveStockPrefix + gf_xmlFileName(icao);
+        const std::string url = gf_p3dDownloadUrl() + kArchiveStockPrefix + gf_xmlFileName(icao);
         pugi::xml_document doc;
-        if (pending::downloader(url, local, false) && doc.load_file(local.c_str())) {
+        if (downloader(gf_curlEasyInit().get(), url, local, false) && doc.load_file(local.c_str())) {
             std::filesystem::remove(local);
             const std::optional<int> qfReal = lf_readIntParameter(doc, "Qf_real");
             const std::optional<int> qfSoft = lf_readIntParameter(doc, "Qf_soft");

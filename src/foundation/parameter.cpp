@@ -105,8 +105,8 @@ bool Parameter<T>::read(const pugi::xml_document& doc, bool log)
     return true;
 }
 
-template <typename T>
-bool Parameter<T>::readFolder(const pugi::xml_document& doc) requires std::is_same_v<T, std::string>
+template <>
+bool Parameter<std::string>::readFolder(const pugi::xml_document& doc)
 {
     const bool found = read(doc, false);
     if (!getValue().empty()) {
@@ -159,8 +159,8 @@ void Parameter<T>::save()
     }
 }
 
-template <typename T>
-bool Parameter<T>::removeFromFile() requires std::is_same_v<T, std::string>
+template <>
+bool Parameter<std::string>::removeFromFile()
 {
     std::lock_guard fileLock(gf_parametersFileMutex());
     const std::filesystem::path path = g_parametersPath.path();

@@ -73,32 +73,37 @@ public:
     // Not found: the value becomes the default and the result is false.
     // Ints are clamped into their limits. Logs "KEY=VALUE" when `log` is set.
     bool read(const pugi::xml_document& doc, bool log = true);
-    // A folder option: read, logged only when not empty.
-    bool readFolder(const pugi::xml_document& doc) requires std::is_same_v<T, std::string>;
+    // A folder option (string options only): read, logged only when not empty.
+    bool readFolder(const pugi::xml_document& doc);
     // Appends the entry with the default under `node` for a new file; the value
     // becomes the default and is logged.
     void appendDefault(pugi::xml_node node);
     // Stores the current value in "parameters.xml" (whole file rewritten).
     void save();
-    // Removes the entry from "parameters.xml"; true when one was removed.
-    bool removeFromFile() requires std::is_same_v<T, std::string>;
+    // Removes the entry from "parameters.xml" (string options only); true when
+    // one was removed.
+    bool removeFromFile();
     // Logs "KEY=VALUE".
     void logValue() const;
     // The value as it is written into "parameters.xml" and into the log.
     std::string valueText() const;
 
-    // Thread-safe access to a string option's text.
-    std::string getValue() const requires std::is_same_v<T, std::string>
+    // Thread-safe access to a string option's text. (Member templates, so that
+    // the explicit instantiation of the other option types leaves them out.)
+    template <typename U = T>
+    std::string getValue() const requires std::is_same_v<U, std::string>
     {
         std::lock_guard lock(gf_stringOptionMutex());
         return value;
     }
-    void setValue(std::string text) requires std::is_same_v<T, std::string>
+    template <typename U = T>
+    void setValue(std::string text) requires std::is_same_v<U, std::string>
     {
         std::lock_guard lock(gf_stringOptionMutex());
         value = std::move(text);
     }
-    void setAndSave(std::string text) requires std::is_same_v<T, std::string>
+    template <typename U = T>
+    void setAndSave(std::string text) requires std::is_same_v<U, std::string>
     {
         setValue(std::move(text));
         save();
@@ -106,6 +111,11 @@ public:
     // Clamps an int or float into the option's limits.
     T clamp(T v) const requires kHasLimits { return v < minValue ? minValue : (v > maxValue ? maxValue : v); }
 };
+
+template <>
+bool Parameter<std::string>::readFolder(const pugi::xml_document& doc);
+template <>
+bool Parameter<std::string>::removeFromFile();
 
 extern template class Parameter<bool>;
 extern template class Parameter<int>;
@@ -167,9 +177,15 @@ public:
         : Parameter<T>(std::move(key), def), ParameterControl(id, row)
     {
     }
-    // Writes the value into the edit box (through the status window's writer).
-    void showValue() requires(!std::is_same_v<T, float>);
+    // Writes the value into the edit box (through the status window's writer);
+    // int and string options.
+    void showValue();
 };
+
+template <>
+void TextBoxParameter<int>::showValue();
+template <>
+void TextBoxParameter<std::string>::showValue();
 
 class PushButton : public ParameterBase, public ParameterControl {
 public:

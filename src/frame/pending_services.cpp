@@ -12,11 +12,8 @@
 
 namespace pending {
 
-void checkForNewVersion() {}
-void readDbase() {}
 void scanLiveries() {}
 void clearLiveryTables() {}
-void scanAddonAirports() {}
 bool createFlightPlanFolder() { return true; }
 bool removeFlightPlanFolder() { return true; }
 void reserveMatchingLists() {}

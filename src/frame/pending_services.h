@@ -11,12 +11,9 @@
 
 namespace pending {
 
-// start-up: data base, version check, simulator detection, airports, liveries
-void checkForNewVersion();
-void readDbase();
+// start-up: liveries
 void scanLiveries();
 void clearLiveryTables();
-void scanAddonAirports();
 bool createFlightPlanFolder();
 bool removeFlightPlanFolder();
 void reserveMatchingLists();

@@ -4,6 +4,11 @@
 // one line of its entry here.
 #include "frame/services.h"
 
+#include "aircraft/dbase.h"
+#include "update/version_check.h"
+
+#include "airports/airport_scan.h"
+#include "airports/world_airports.h"
 #include "foundation/folder_files.h"
 #include "foundation/options.h"
 #include "foundation/parameter_file.h"
@@ -87,13 +92,13 @@ bool stalledReaderShown() {
 
 // ---- the start-up thread ----
 void loadParameters() { gf_loadParameters(); }
-void checkForNewVersion() { pending::checkForNewVersion(); }
-void readDbase() { pending::readDbase(); }
+void checkForNewVersion() { gf_checkForNewVersion(); }
+void readDbase() { gf_readDbase(); }
 void detectP3d() { lf_detectP3d(); }
 bool readWorldAirports() { return gf_readWorldAirports(); }
 void clearLiveryTables() { pending::clearLiveryTables(); }
 void scanLiveries() { pending::scanLiveries(); }
-void scanAddonAirports() { pending::scanAddonAirports(); }
+void scanAddonAirports() { gf_scanAddonAirports(); }
 bool createFlightPlanFolder() { return pending::createFlightPlanFolder(); }
 bool removeFlightPlanFolder() { return pending::removeFlightPlanFolder(); }
 bool readMyParkAirports() { return lf_readMyParkAirports(); }

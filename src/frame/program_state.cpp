@@ -13,11 +13,16 @@
 #include "frame/start_up.h"
 #include "traffic/rt_server.h"
 #include "ui/messages.h"
+#include "update/downloads.h"
+#include "update/version_check.h"
+#include "foundation/parameter_file.h"
 
 void gf_connectUnits() {
     gf_setExitRequestHandler(&gf_requestExit);
     gf_setMessageLineWriter(&gf_showMessage);
     gf_setWeekTimeFeedClock(&gf_professionalFeedSeconds);
+    gf_setAfterLoadStep(&gf_updateProgramVersion);
+    gf_setDownloadAbortCheck([] { return g_exiting.load() || g_finalExit.load(); });
 }
 
 void gf_resetRunState(const FrameServices& calls) {

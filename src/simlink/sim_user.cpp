@@ -18,7 +18,7 @@
 #include "airports/stand_choice.h"
 #include "simlink/sim_queues.h"
 #include "simlink/sim_user_data.h"
-#include "traffic/aircraft_services.h"
+#include "aircraft/dbase_queries.h"
 #include "ui/messages.h"
 
 UserAircraftData g_userAircraft;
@@ -59,7 +59,7 @@ void lf_modelSpan(std::string model, std::string line)
         lf_userHalfSpan = gf_halfWingspanNm("E190");
         return;
     }
-    const double maxSpan = gf_maxHalfWingspanNm();
+    const double maxSpan = g_maxHalfWingspan;
     double span = model.size() < 5 ? gf_halfWingspanNm(model) : maxSpan;
     lf_userHalfSpan = span;
     bool known = span != maxSpan;
@@ -101,7 +101,7 @@ void lf_showUserStand(const LatLon& position)
 double gf_userHalfSpan()
 {
     const double span = lf_userHalfSpan.load();
-    return std::isnan(span) ? gf_maxHalfWingspanNm() : span;
+    return std::isnan(span) ? g_maxHalfWingspan : span;
 }
 
 std::optional<std::int64_t> gf_simTimeFromZulu(std::int64_t year, std::int64_t dayOfYear, std::int64_t secondsOfDay)

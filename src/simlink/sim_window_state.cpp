@@ -2,7 +2,6 @@
 // takes from the aircraft data base and the RealTraffic link.
 
 #include "simlink/sim_internal.h"
-#include "traffic/aircraft_services.h"
 #include "traffic/rt_server.h"
 #include "ui/main_window.h"
 #include "ui/status_texts.h"

@@ -8,7 +8,7 @@
 
 #include "foundation/geometry.h"
 #include "foundation/random.h"
-#include "traffic/aircraft_services.h"
+#include "aircraft/dbase_queries.h"
 #include "traffic/traffic_filter.h"
 
 std::vector<LiveAircraft> g_liveAircraft;

@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "ui/pending_ui.h"
+#include "airports/airport_scan.h"
 #include "foundation/options.h"
 #include "platform/window_shell.h"
 #include "traffic/traffic_filter.h"
@@ -62,7 +62,7 @@ void paintOptionLabels(shell::Canvas& canvas)
     };
     for (const Label& l : before) out(l.text, l.x, *l.rowOf, l.colour);
 
-    if (const int count = pending::offlineLearningCount(); count > 0)
+    if (const int count = g_offlineLearningCount.load(); count > 0)
         out(fmt::format("{} airport{} in {} folder", count, count == 1 ? "" : "s", kOfflineLearningFolder), 323,
             SCAN_AIRPORTS, yellow);
 

@@ -1,5 +1,4 @@
-// The option controls' state for the airport files, and the stand-in of the
-// add-on airport scan's count (see pending_ui.h).
+// The option controls' state for the airport files (see pending_ui.h).
 #include "ui/pending_ui.h"
 
 #include "ui/option_controls.h"
@@ -7,7 +6,5 @@
 namespace pending {
 
 void clearParkingSettingsChanged() { g_parkingSettingsChanged = false; }
-
-int offlineLearningCount() { return 0; }
 
 } // namespace pending

@@ -19,6 +19,7 @@
 #include "support/free_port.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
+#include "support/update_server.h"
 #include "support/wait_for.h"
 #include "traffic_feed.h"
 
@@ -169,6 +170,7 @@ protected:
 
     TempDir appData;
     LogCapture log;
+    LocalUpdateServer updateServer;  // the data base comes from it
     std::uint16_t serverPort = 0;
     std::map<std::string, std::string> options;
     vsim::Options simOptions;
@@ -439,11 +441,13 @@ TEST(ProgramExecutable, RunsAgainstTheStandInProgramsAndEndsWithTheSimulator) {
     player.outputFile = root.path() / "feed.txt";
     ChildProcess feedProcess(player);
 
+    LocalUpdateServer updateServer;
     ChildProcess::Options run;
     run.program = gf_binaryDir() / "src" / "Vantrell_P3D";
     run.workingDir = program;
     run.outputFile = root.path() / "program.txt";
     run.setEnv = {{"VNTR_APPDATA", appData.string()},
+                  {"VNTR_DOWNLOAD_BASE", updateServer.base()},
                   {"VNTR_WINDOW", "headless"},
                   {"XDG_RUNTIME_DIR", root.path().string()},
                   {"LSAN_OPTIONS", "suppressions=" + (gf_sourceDir() / "scripts" / "lsan.supp").string()}};

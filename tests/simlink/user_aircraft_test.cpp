@@ -10,7 +10,7 @@
 #include "link_fixture.h"
 #include "link_helpers.h"
 #include "support/wait_for.h"
-#include "traffic/aircraft_services.h"
+#include "aircraft/dbase_queries.h"
 #include "traffic/rt_server.h"
 #include "ui/main_window.h"
 
@@ -127,6 +127,7 @@ protected:
     void SetUp() override
     {
         g_halfWingspans = {{"A320", kA320HalfSpan}, {"B748", kLargestHalfSpan}, {"E190", kE190HalfSpan}};
+        g_maxHalfWingspan = kLargestHalfSpan;
         g_largeModels = {"A320", "E190"};
         UserAircraft::SetUp();
     }
@@ -134,6 +135,7 @@ protected:
     {
         UserAircraft::TearDown();
         g_halfWingspans.clear();
+        g_maxHalfWingspan = 0.0;
         g_largeModels.clear();
     }
 };
@@ -172,8 +174,10 @@ TEST(UserHalfSpan, FallsBackToTheLargestUntilTheModelIsKnown)
 {
     gf_resetSimConnectState();
     g_halfWingspans = {{"A320", kA320HalfSpan}, {"B748", kLargestHalfSpan}};
+    g_maxHalfWingspan = kLargestHalfSpan;
     EXPECT_NEAR(gf_userHalfSpan(), kLargestHalfSpan, 1e-12);
     g_halfWingspans.clear();
+    g_maxHalfWingspan = 0.0;
 }
 
 TEST_F(UserAircraft, SimulatorTimeIsKeptOnlyWhileRealTrafficIsProfessional)

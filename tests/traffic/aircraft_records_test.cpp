@@ -5,7 +5,7 @@
 #include <string>
 
 #include "traffic/aircraft_records.h"
-#include "traffic/aircraft_services.h"
+#include "aircraft/dbase_queries.h"
 #include "traffic/traffic_filter.h"
 
 namespace {

@@ -1,0 +1,32 @@
+#pragma once
+// The reader of one aircraft configuration file, run as one task of the
+// livery scan: the file's type from its atc_model line, its [fltsim.N]
+// sections, and at most one livery per section. Everything refused is
+// reported in the scan's lists (scan_reports.h). Any number of tasks run at once.
+#include <cstdint>
+#include <filesystem>
+#include <list>
+#include <string>
+#include <vector>
+
+#include "aircraft/livery_data.h"
+
+// Files above this size are listed as invalid and not read.
+inline constexpr std::uintmax_t kMaxCfgFileBytes = 10 * 1024 * 1024;
+
+// The task of a file outside the IVAO library: its liveries in livery order.
+// Ends with gf_workerDone() exactly once, also by an exception (which is
+// logged and passed on; the titles of its records are given back then).
+std::list<LiveryData> lf_searchLiveriesinFile(int priority, const std::filesystem::path& file);
+// The task of a file of the IVAO library: liveries in file order.
+std::list<LiveryData> lf_searchIvaoLiveriesInFile(int priority, const std::filesystem::path& file);
+
+// The file's checked type (a known type or a model fix's correct one), or "".
+std::string lf_readAtcModel(const std::filesystem::path& file, const std::vector<std::string>& lines);
+// Zero or one livery of one section (its first line is the header).
+std::list<LiveryData> lf_procesFltSimSection(int priority, std::vector<std::string>& section, const std::string& type,
+                                             const std::filesystem::path& file, const std::filesystem::path& folder);
+// The type of an IVAO file from its folder name "IVAO_<code>", or "".
+std::string lf_ivaoModelCode(const std::filesystem::path& file);
+LiveryData lf_procesIvaoFltSimSection(int priority, std::vector<std::string>& section, const std::string& type,
+                                      const std::filesystem::path& file, const std::filesystem::path& folder);

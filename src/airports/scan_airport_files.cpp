@@ -1,0 +1,195 @@
+// Linking and generation of airport files from the scan (see scan_airport_files.h).
+#include "airports/scan_airport_files.h"
+
+#include <algorithm>
+#include <map>
+#include <stdexcept>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "airports/airport_paths.h"
+#include "airports/scan_report.h"
+#include "airports/scan_written_files.h"
+#include "foundation/log.h"
+#include "foundation/strings.h"
+#include "foundation/text_file.h"
+
+namespace fs = std::filesystem;
+
+std::mutex g_archiveLinkMutex;
+
+namespace {
+
+constexpr const char* kSimaddon = "simaddon";
+constexpr const char* kUnknown = "unknown";
+
+ArchiveIndex g_archiveIndex;  // guarded by g_archiveLinkMutex
+
+std::mutex g_generatedMutex;
+std::map<std::string, std::size_t> g_generatedStands;  // generated file path -> its stands, this scan
+
+// The file may be written by the scan: a file of the user's is kept and reported.
+bool lf_scanMayWrite(const fs::path& file)
+{
+    if (gf_mayScanWrite(file)) return true;
+    gf_addScanReportLine(fmt::format("===> {} was not written by a scan: kept, not overwritten", file.string()));
+    return false;
+}
+
+// The redirect file ICAO.txt in the folder, holding the archive path.
+bool lf_writeRedirect(const fs::path& folder, const std::string& icao, const std::string& archivePath)
+{
+    const fs::path file = folder / gf_txtFileName(icao);
+    if (!lf_scanMayWrite(file)) return false;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (!gf_writeTextFile(archivePath, file, true)) {
+        gf_addScanReportLine(fmt::format("===> {} could not be written, {} is not linked", file.string(), icao));
+        return false;
+    }
+    gf_noteScanWritten(file);
+    return true;
+}
+
+} // namespace
+
+void gf_setArchiveIndex(ArchiveIndex index)
+{
+    const std::lock_guard<std::mutex> lock(g_archiveLinkMutex);
+    g_archiveIndex = std::move(index);
+}
+
+void gf_resetGeneratedCodes()
+{
+    const std::lock_guard<std::mutex> lock(g_generatedMutex);
+    g_generatedStands.clear();
+}
+
+bool lf_isSafePublisherName(const std::string& name)
+{
+    return gf_safeFolderName(name) == name && name.find_first_of("%#") == std::string::npos;
+}
+
+std::string gf_publisherFromFileName(const std::string& bglPath)
+{
+    if (bglPath.find("ORBX") != std::string::npos || gf_containsNoCase(bglPath, "ORBX")) {
+        gf_addScanReportLine(fmt::format("from filename => publisher  {}", kSimaddon));
+        return kSimaddon;
+    }
+    for (const std::vector<std::string>& group : g_archiveIndex.publishers) {
+        if (group.empty()) continue;
+        for (const std::string& name : group) {
+            if (!name.empty() && gf_containsNoCase(bglPath, name)) return group.front();
+        }
+    }
+    return kUnknown;
+}
+
+std::optional<std::string> lf_simaddonArchivePath(const std::string& icao)
+{
+    if (g_archiveIndex.simaddonAirports.count(icao) != 0) {
+        return fmt::format("archive/{}/{}.xml", kSimaddon, icao);
+    }
+    gf_addScanReportLine(fmt::format("{} does not exist as simaddon", icao));
+    return std::nullopt;
+}
+
+std::optional<std::string> lf_thirdpartyArchivePath(const std::string& publisher, const std::string& icao,
+                                                    int& archivedPositions)
+{
+    if (!lf_isSafePublisherName(publisher)) {
+        gf_addScanReportLine(fmt::format("===> publisher \"{}\" is no safe folder name, {} is not linked", publisher, icao));
+        return std::nullopt;
+    }
+    std::string encoded;
+    for (const char c : publisher) encoded += c == ' ' ? std::string("%20") : std::string(1, c);
+    const std::string path = fmt::format("archive/thirdparty/{}/{}.xml", encoded, icao);
+    for (const ArchiveIndex::ThirdParty& entry : g_archiveIndex.thirdParties) {
+        if (entry.publisher != publisher) continue;
+        for (const std::string& text : entry.airports) {
+            if (text.compare(0, icao.size(), icao) != 0) continue;
+            try {
+                archivedPositions = std::stoi(text.substr(std::min<std::size_t>(4, text.size())));
+            } catch (const std::exception& e) {
+                gf_logError(fmt::format("{} {} {} {}", publisher, icao, text, e.what()));
+            }
+            return path;
+        }
+    }
+    gf_addScanReportLine(fmt::format("thirdparty {} {} does not exist", publisher, icao));
+    return std::nullopt;
+}
+
+bool lf_linkSimaddonAirport(const std::string& icao)
+{
+    const auto path = lf_simaddonArchivePath(icao);
+    if (!path || !lf_writeRedirect(g_simaddonFolder, icao, *path)) return false;
+    gf_addScanReportLine(fmt::format("{} airport {} linked to {}", kSimaddon, icao, *path));
+    return true;
+}
+
+bool lf_linkThirdpartyAirport(const std::string& publisher, const std::string& icao, int& archivedPositions)
+{
+    const auto path = lf_thirdpartyArchivePath(publisher, icao, archivedPositions);
+    if (!path || !lf_writeRedirect(g_thirdPartyFolder, icao, *path)) return false;
+    gf_addScanReportLine(fmt::format("thirdparty airport {} linked to {}", icao, *path));
+    return true;
+}
+
+bool AirportFile::linkToArchive(int& archivedPositions, const fs::path& bglFile)
+{
+    const std::lock_guard<std::mutex> lock(g_archiveLinkMutex);
+    archivedPositions = 0;
+    bglPath = bglFile.string();
+    publisher = gf_publisherFromFileName(bglPath);
+    if (publisher == kUnknown) return false;
+    const bool linked = publisher == kSimaddon ? lf_linkSimaddonAirport(code)
+                                               : lf_linkThirdpartyAirport(publisher, code, archivedPositions);
+    if (linked) g_airportScanSucceeded = true;
+    return linked;
+}
+
+void AirportFile::generate()
+{
+    if (stands.empty()) return;
+    const fs::path folder = publisher == kSimaddon ? g_simaddonFolder : g_thirdPartyFolder;
+    const std::string fileName = gf_xmlFileName(code);
+    const std::size_t count = stands.size();
+    const auto helipads =
+        static_cast<std::size_t>(std::count_if(stands.begin(), stands.end(), [](const Stand& s) { return s.heli; }));
+    std::string line = fmt::format("Generated {}: {} position{}", fileName, count, count >= 2 ? "s" : "");
+    if (helipads > 0) line += fmt::format(", of which {} helipad{}", helipads, helipads == 1 ? "" : "s");
+    gf_addScanReportLine(line);
+    std::sort(stands.begin(), stands.end(), [](const Stand& a, const Stand& b) { return a.name < b.name; });
+
+    const fs::path file = folder / fileName;
+    const std::lock_guard<std::mutex> lock(g_generatedMutex);
+    const auto before = g_generatedStands.find(file.string());
+    if (before != g_generatedStands.end() && before->second > count) {
+        gf_addScanReportLine(fmt::format("===> {} was generated from another file with {} positions, kept",
+                                         file.string(), before->second));
+        return;
+    }
+    if (!lf_scanMayWrite(file)) return;
+    fs::create_directories(folder);
+    if (write(file, generatedFile, false)) {
+        g_generatedStands[file.string()] = count;
+        gf_noteScanWritten(file);
+        g_airportScanSucceeded = true;
+    } else {
+        gf_addScanReportLine(fmt::format("===> Generating {} did not succeed", file.string()));
+    }
+}
+
+void gf_handOverScannedAirport(AirportFile& airport, const fs::path& bglPath)
+{
+    int archived = 0;
+    const bool linked = airport.linkToArchive(archived, bglPath);
+    const auto count = static_cast<int>(airport.stands.size());
+    const bool more = count > archived && airport.publisher != kSimaddon;
+    if (more) {
+        gf_addScanReportLine(fmt::format("===> {} has {} parkpos while archived one has {}", airport.code, count, archived));
+    }
+    if (!linked || more) airport.generate();
+}

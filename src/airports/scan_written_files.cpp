@@ -1,0 +1,90 @@
+// The list of files written by the add-on airport scans (see scan_written_files.h).
+#include "airports/scan_written_files.h"
+
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <system_error>
+
+#include "foundation/text_file.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::mutex g_writtenMutex;
+std::set<std::string> g_written;  // generic relative paths
+
+std::string lf_key(const fs::path& file) { return file.lexically_normal().generic_string(); }
+
+} // namespace
+
+void gf_loadScanWrittenList()
+{
+    std::vector<std::string> lines;
+    std::error_code ec;
+    if (fs::exists(g_scanWrittenListPath, ec)) gf_readExtTextFileToStringVector(g_scanWrittenListPath, lines);
+    const std::lock_guard<std::mutex> lock(g_writtenMutex);
+    g_written.clear();
+    for (const std::string& line : lines) {
+        if (!line.empty()) g_written.insert(lf_key(line));
+    }
+}
+
+bool gf_mayScanWrite(const fs::path& file)
+{
+    std::error_code ec;
+    if (!fs::exists(file, ec) && !ec) return true;
+    const std::lock_guard<std::mutex> lock(g_writtenMutex);
+    return g_written.count(lf_key(file)) != 0;
+}
+
+void gf_noteScanWritten(const fs::path& file)
+{
+    const std::lock_guard<std::mutex> lock(g_writtenMutex);
+    if (!g_written.insert(lf_key(file)).second) return;
+    std::error_code ec;
+    fs::create_directories(g_scanWrittenListPath.parent_path(), ec);
+    std::ofstream out(g_scanWrittenListPath, std::ios::binary | std::ios::app);
+    out << lf_key(file) << "\r\n";
+}
+
+int gf_removeScanWrittenFiles(const fs::path& folder)
+{
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return 0;
+    int removed = 0;
+    const std::lock_guard<std::mutex> lock(g_writtenMutex);
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        const std::string key = lf_key(entry.path());
+        if (g_written.count(key) == 0 || !entry.is_regular_file()) continue;
+        fs::remove(entry.path());
+        g_written.erase(key);
+        ++removed;
+    }
+    return removed;
+}
+
+void gf_removeScanFolderIfOwn(const fs::path& folder)
+{
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return;
+    gf_removeScanWrittenFiles(folder);
+    if (fs::is_empty(folder)) fs::remove(folder);
+}
+
+void gf_saveScanWrittenList()
+{
+    std::vector<std::string> lines;
+    {
+        const std::lock_guard<std::mutex> lock(g_writtenMutex);
+        lines.assign(g_written.begin(), g_written.end());
+    }
+    std::error_code ec;
+    fs::create_directories(g_scanWrittenListPath.parent_path(), ec);
+    fs::path temp = g_scanWrittenListPath;
+    temp += ".tmp";
+    if (!gf_writeLinesToFile(lines, temp)) return;
+    fs::rename(temp, g_scanWrittenListPath, ec);
+    if (ec) fs::remove(temp, ec);
+}

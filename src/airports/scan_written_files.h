@@ -1,0 +1,29 @@
+#pragma once
+// The files the add-on airport scans wrote (redirect and generated airport
+// files in airports/my_ORBX and airports/my_thirdparty, the copies in TBLO),
+// kept as a list in output/info/AirportsScanWritten.txt: one path relative to
+// the program folder per line, appended as each file is written. A scan
+// removes only listed files; a file in these folders that is not on the list
+// belongs to the user: it is kept and never overwritten.
+//
+// Threads: the scan loads and empties the list on its thread before any task
+// starts; the tasks ask and append under the list's own mutex.
+#include <filesystem>
+#include <string>
+
+inline const std::filesystem::path g_scanWrittenListPath{"output/info/AirportsScanWritten.txt"};
+
+// Reads the list (none: empty).
+void gf_loadScanWrittenList();
+// The file was written by a scan (listed), or does not exist.
+bool gf_mayScanWrite(const std::filesystem::path& file);
+// Notes a file the scan has just written.
+void gf_noteScanWritten(const std::filesystem::path& file);
+// Removes the listed files directly in the folder (and takes them off the
+// list); other files stay. Returns the number removed. A failed removal throws
+// std::filesystem::filesystem_error.
+int gf_removeScanWrittenFiles(const std::filesystem::path& folder);
+// Removes the folder when it holds nothing but listed files (they go first).
+void gf_removeScanFolderIfOwn(const std::filesystem::path& folder);
+// Writes the list anew from memory (after removals), through a temporary file.
+void gf_saveScanWrittenList();

@@ -1,0 +1,59 @@
+#pragma once
+// Downloads from the update server over HTTP(S) with libcurl: the one transfer
+// routine every download uses, and the data archives of the aircraft unit
+// ("dbase.zip", "AIG-regcodes.zip"), unpacked into the file the caller names.
+//
+// Threads: the start-up thread downloads the data archives and the version
+// file; the airport code calls `downloader` from its own threads. Every call
+// uses its own easy handle; nothing else is shared but the fixed local names.
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <curl/curl.h>
+
+// The update server's download folder, as built into the program.
+inline constexpr const char* kDownloadBase = "https://update.vantrell-p3d.net/downloads/";
+// The base every address starts with: the setting VNTR_DOWNLOAD_BASE when it is
+// set and not empty (a final '/' is added when missing), else kDownloadBase.
+std::string gf_downloadBase();
+// The base of the archived airport files: base + "P3D/".
+std::string gf_p3dDownloadUrl();
+
+// An easy handle, released by gf_curlEasyCleanup when the object goes (also
+// when an exception passes). libcurl's global set-up runs once, before the first handle.
+void gf_curlEasyCleanup(CURL* handle);
+using CurlHandle = std::unique_ptr<CURL, decltype(&gf_curlEasyCleanup)>;
+CurlHandle gf_curlEasyInit();
+
+// How long a transfer may wait: for the connection, and while fewer than
+// `lowSpeedBytes` per second arrive. Both in seconds.
+struct DownloadLimits {
+    long connectSeconds = 20;
+    long lowSpeedBytes = 1;
+    long lowSpeedSeconds = 30;
+};
+void gf_setDownloadLimits(const DownloadLimits& limits);
+DownloadLimits gf_downloadLimits();
+// Asked while a transfer runs; true ends the transfer as failed (an exit request).
+void gf_setDownloadAbortCheck(bool (*abort)());
+
+// Downloads url into target. True only when the server answered 200 and the
+// whole body was written; the body goes to a temporary file beside the target
+// that replaces it only then, so a failed transfer leaves an existing target as
+// it was. Only http and https are spoken; redirects are not followed; TLS
+// certificates are verified. `untranslated`: byte-exact (on this system text
+// mode writes the same bytes).
+bool downloader(CURL* handle, const std::string& url, const std::filesystem::path& target, bool untranslated);
+// The libcurl write callback: fwrite to the FILE* in `file`.
+std::size_t lf_curlWriteToFile(char* data, std::size_t size, std::size_t count, void* file);
+
+// Downloads "dbase.zip" into the current folder and writes the text of its one
+// file entry to destination. False (with an error line) when the download
+// fails, the archive does not open, it holds not exactly one file entry, or the
+// entry cannot be read or written whole; a stale destination is removed then.
+// The zip is removed in every case (a failing removal throws).
+bool gf_downloadDbase(const std::filesystem::path& destination);
+// The same for "AIG-regcodes.zip".
+bool gf_downloadAigRegcodes(const std::filesystem::path& destination);

@@ -1,0 +1,149 @@
+// The version check with the installer download, and the version step.
+#include "update/version_check.h"
+
+#include "foundation/exceptions.h"
+#include "foundation/folder_files.h"
+#include "foundation/log.h"
+#include "foundation/options.h"
+#include "foundation/text_file.h"
+#include "ui/messages.h"
+#include "update/downloads.h"
+#include "update/zip_archive.h"
+
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+const fs::path g_versionFile{"version.json"};
+const fs::path g_installerFile{"install_new_version.exe"};
+
+namespace {
+
+constexpr const char* kProductName = "Vantrell_P3D";
+
+bool lf_isInstaller(const ZipEntry& entry)
+{
+    if (entry.isFolder() || entry.name.size() < 4) return false;
+    std::string extension = entry.name.substr(entry.name.size() - 4);
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == ".exe";
+}
+
+} // namespace
+
+Version lf_downloadVersionFile(CURL* handle, const std::string& url)
+{
+    if (!downloader(handle, url, g_versionFile, false)) {
+        gf_logError(fmt::format("downloading \"{}\" failed", url));
+        return {};
+    }
+    std::vector<std::string> lines;
+    {
+        TextFileIn in;
+        if (!in.open(g_versionFile)) return {};
+        in.readLines(lines);
+    }
+    gf_removeIfExists(g_versionFile);
+    if (lines.empty()) return {};
+    return gf_parseVersion(lines.front());
+}
+
+std::string gf_installerZipName(const Version& v) { return fmt::format("setup_{}_d_v{}.zip", kProductName, v.toString()); }
+
+void lf_unzipInstallerEntry(bool& result, const ZipArchive& archive, const std::string& zipName, const ZipEntry& entry)
+{
+    gf_removeIfExists(g_installerFile);
+    fs::path partial = g_installerFile;
+    partial += ".part";
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::fopen(partial.c_str(), "wb"), &std::fclose);
+    if (!out) {
+        gf_logError(fmt::format("could not open output file: {}", partial.string()));
+        return;
+    }
+    int code = archive.readContent(entry, [&](std::string_view part) {
+        return std::fwrite(part.data(), 1, part.size(), out.get()) == part.size();
+    });
+    if (std::fclose(out.release()) != 0 && code == 0) code = -1;
+    if (code != 0) {
+        gf_logError(fmt::format("unzipping error code : {}", code));
+        gf_removeIfExists(partial);
+        return;
+    }
+    fs::rename(partial, g_installerFile);
+    gf_log(fmt::format("{} unzipped to {}", zipName, g_installerFile.string()));
+    result = true;
+}
+
+bool lf_downloadNewVersion(const Version& v)
+{
+    const std::string name = gf_installerZipName(v);
+    const fs::path zipPath{name};
+    CurlHandle handle = gf_curlEasyInit();
+    bool result = false;
+    if (downloader(handle.get(), gf_downloadBase() + "release/" + name, zipPath, true)) {
+        gf_log(fmt::format("downloaded {}", name));
+        ZipArchive archive(zipPath);
+        if (!archive.isOpen()) {
+            gf_logError(fmt::format("could not open {}", name));
+        } else {
+            std::vector<ZipEntry> installers;
+            for (ZipEntry& entry : archive.entries()) {
+                if (lf_isInstaller(entry)) installers.push_back(std::move(entry));
+            }
+            if (installers.size() == 1)
+                lf_unzipInstallerEntry(result, archive, name, installers.front());
+            else
+                gf_logError(fmt::format("{} holds {} installers, one was expected", name, installers.size()));
+        }
+    } else {
+        gf_showMessage(fmt::format("Downloading program installer file version {} failed", v.toString()), true);
+    }
+    gf_removeIfExists(zipPath);
+    return result;
+}
+
+void gf_checkForNewVersion()
+{
+    Version v;
+    {
+        CurlHandle handle = gf_curlEasyInit();
+        v = lf_downloadVersionFile(handle.get(), gf_downloadBase() + "release/version_P3D.json");
+    }
+    if (v == Version{}) {
+        gf_logError("Program Version file not found?");
+        return;
+    }
+    if (v <= g_programVersion()) return;
+    if (lf_downloadNewVersion(v)) {
+        // The start-up checks for a new version before it records the program folder.
+        const fs::path installer = fs::current_path() / g_installerFile;
+        throw vtl::UserErrorException(
+            99, fmt::format("New version {} available. Exit here, and run as administrator:   \"{}\"", v.toString(),
+                            installer.string()));
+    }
+    gf_showMessage("The downloading/unzipping of the new version failed? Try manually via fenmarq website", true);
+}
+
+void gf_updateProgramVersion()
+{
+    const std::string running = g_programVersion().toString();
+    if (PROGRAM_VERSION.getValue().empty()) {
+        PROGRAM_VERSION.setAndSave(running);
+        return;
+    }
+    const Version stored = gf_parseVersion(PROGRAM_VERSION.getValue());
+    if (stored != g_programVersion()) PROGRAM_VERSION.setAndSave(running);
+    if (!(stored < g_programVersion())) return;
+    gf_log(fmt::format("This is a version update from {} -> {}", stored.toString(), running));
+    gf_removeIfExists(g_installerFile);
+    for (CheckBoxParameter* scan : {&SCAN_LIVERIES, &SCAN_AIRPORTS}) {
+        scan->value = true;
+        scan->save();
+        scan->showValue();
+    }
+}

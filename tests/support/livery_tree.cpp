@@ -1,0 +1,60 @@
+#include "support/livery_tree.h"
+
+#include "aircraft/dbase.h"
+#include "support/dbase_builder.h"
+
+namespace fs = std::filesystem;
+
+void gf_writeCfgFile(const fs::path& file, const std::vector<std::string>& lines, CfgEncoding encoding)
+{
+    if (file.has_parent_path()) fs::create_directories(file.parent_path());
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    std::string bytes;
+    switch (encoding) {
+    case CfgEncoding::ansi:
+        bytes = text;
+        break;
+    case CfgEncoding::utf8Bom:
+        bytes = "\xEF\xBB\xBF" + text;
+        break;
+    case CfgEncoding::utf16le:
+        bytes = "\xFF\xFE";
+        for (char c : text) {  // the fixtures' texts are ASCII
+            bytes += c;
+            bytes += '\0';
+        }
+        break;
+    }
+    gf_writeFile(file, bytes);
+}
+
+void gf_writeAircraft(const fs::path& file, const std::string& atcModel,
+                      const std::vector<std::vector<std::string>>& sections, CfgEncoding encoding)
+{
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        lines.push_back("[fltsim." + std::to_string(i) + "]");
+        lines.push_back("title=" + sections[i].front());
+        lines.push_back("sim=sim");
+        lines.push_back("model=");
+        lines.push_back("texture=");
+        lines.insert(lines.end(), sections[i].begin() + 1, sections[i].end());
+        lines.push_back("");
+    }
+    if (!atcModel.empty()) {
+        lines.push_back("[General]");
+        lines.push_back("atc_model=" + atcModel);
+    }
+    gf_writeCfgFile(file, lines, encoding);
+    fs::create_directories(file.parent_path() / "model");
+    fs::create_directories(file.parent_path() / "texture");
+    gf_writeFile(file.parent_path() / "sim.air", "air");
+}
+
+void gf_loadStandardDbaseForTest()
+{
+    fs::create_directories(g_dbaseTempPath.parent_path());
+    gf_writeFile(g_dbaseTempPath, gf_dbaseXml(gf_standardDbase()));
+    gf_readDbaseFile(g_dbaseTempPath);
+}
