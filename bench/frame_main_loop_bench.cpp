@@ -4,10 +4,11 @@
 // of real time; the figures are reported as counters.
 #include "frame/exit.h"
 #include "frame/main_loop.h"
-#include "frame/pending_services.h"
+#include "simlink/sim_link_state.h"
 #include "frame/services.h"
 #include "traffic/readers.h"
 #include "traffic/traffic_queue.h"
+#include "traffic/traffic_step.h"
 #include "traffic_feed.h"
 
 #include <benchmark/benchmark.h>
@@ -53,13 +54,15 @@ TickFigures lf_runLoop(int ticks) {
             std::lock_guard lock(g_trafficQueueMutex);
             records += static_cast<long long>(std::min<std::size_t>(2, g_trafficQueue.size()));
         }
-        pending::trafficTick();
+        gf_trafficTick();
         if (static_cast<int>(stamps.size()) == ticks) g_exiting = true;
     };
     for (auto* call : {&s.handleParkAirport}) *call = [](bool) {};
     s.refreshReaderIndicators = [] {};
     s.sendUserPosition = [] {};
     s.requestUserPosition = [] { return LatLon{50.0379, 8.5622}; };
+    // No simulator here: the link counts as failed, so no request is made.
+    g_simConnectFailed = true;
     g_exiting = false;
     const double cpu0 = lf_threadCpuSeconds();
     const auto t0 = std::chrono::steady_clock::now();
@@ -67,6 +70,7 @@ TickFigures lf_runLoop(int ticks) {
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const double cpu = lf_threadCpuSeconds() - cpu0;
     g_exiting = false;
+    g_simConnectFailed = false;
 
     std::vector<double> deviations;
     for (std::size_t i = 1; i < stamps.size(); ++i)

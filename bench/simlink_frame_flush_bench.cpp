@@ -3,9 +3,17 @@
 // one simulator frame that carries the positions of every aircraft and the
 // given number of client events, measured until the stand-in has received all
 // of it. "frames_per_second" is what the link sustains; "link_cpu_us" is the
-// CPU time of the link thread per frame (the stand-in's own work excluded).
+// CPU time of the link thread per frame (the stand-in's own work excluded);
+// "link_allocs_per_position" counts the heap allocations the link thread
+// makes per position update it sends.
+//
+// The idle cost: the link connected, with nothing to send, once without
+// frames and once at 60 frames per second; "link_cpu_percent" is the link
+// thread's CPU time in per cent of one core.
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <new>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -23,6 +31,21 @@
 #include "simlink/sim_link_state.h"
 #include "simlink/sim_queues.h"
 #include "simulator.h"
+
+// Allocations of one thread (the link thread), counted by the global operator new.
+std::atomic<pthread_t> g_countedThread{};
+std::atomic<bool> g_counting{false};
+std::atomic<std::uint64_t> g_allocations{0};
+
+void* operator new(std::size_t size)
+{
+    if (g_counting.load(std::memory_order_relaxed) && pthread_equal(pthread_self(), g_countedThread.load()))
+        g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -80,11 +103,19 @@ void BM_FrameFlush500Aircraft(benchmark::State& state)
     }
 
     const auto linkThread = g_simClientThread.native_handle();
+    g_countedThread = linkThread;
     const double cpuStart = lf_threadCpuSeconds(linkThread);
     std::uint64_t positions = sim->callCount("SetDataOnSimObject");
     std::uint64_t events = sim->callCount("TransmitClientEvent");
     double lat = 0.0;
+    // The first frame sizes the link's buffers; the count starts after it.
+    bool warm = false;
+    std::uint64_t countedPositions = 0;
     for (auto _ : state) {
+        if (warm && !g_counting) {
+            g_allocations = 0;
+            g_counting = true;
+        }
         lat += 1e-6;
         {
             // The main loop's side: positions into the back buffer, events
@@ -114,8 +145,13 @@ void BM_FrameFlush500Aircraft(benchmark::State& state)
             state.SkipWithError("the frame's output did not arrive");
             break;
         }
+        if (g_counting) countedPositions += kAircraft;
+        warm = true;
     }
+    g_counting = false;
     const double cpu = lf_threadCpuSeconds(linkThread) - cpuStart;
+    state.counters["link_allocs_per_position"] = benchmark::Counter(
+        countedPositions > 0 ? static_cast<double>(g_allocations.load()) / static_cast<double>(countedPositions) : 0.0);
     state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                              benchmark::Counter::kIsRate);
     state.counters["link_cpu_us"] =
@@ -128,6 +164,59 @@ void BM_FrameFlush500Aircraft(benchmark::State& state)
     std::filesystem::remove_all(folder);
 }
 
+// The link connected and idle for one second per iteration: no frames
+// (range 0) or 60 frames per second without anything to send (range 60).
+void BM_LinkIdle(benchmark::State& state)
+{
+    const int framesPerSecond = static_cast<int>(state.range(0));
+    const auto folder = std::filesystem::temp_directory_path() / "vntr_simlink_idle_bench";
+    std::filesystem::create_directories(folder);
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+
+    vsim::Options options;
+    options.callLogLimit = 0;
+    auto sim = std::make_unique<vsim::Simulator>(options);
+    sim->start();
+    sim->writeClientConfig(folder);
+    gf_setExitRequestHandler(&lf_ignoreExit);
+    gf_resetSimConnectState();
+    gf_initSimConnectQueues(5);
+    gf_startSimClient();
+    if (!sim->waitForOpenClient() || !lf_waitUntil([&] { return sim->callCount("SetNotificationGroupPriority") > 0; })) {
+        state.SkipWithError("the link did not connect");
+        return;
+    }
+    const auto linkThread = g_simClientThread.native_handle();
+    double cpu = 0.0;
+    double wall = 0.0;
+    for (auto _ : state) {
+        const double cpuStart = lf_threadCpuSeconds(linkThread);
+        const auto start = std::chrono::steady_clock::now();
+        const auto end = start + std::chrono::seconds(1);
+        if (framesPerSecond == 0) {
+            std::this_thread::sleep_until(end);
+        } else {
+            const auto period = std::chrono::microseconds(1000000 / framesPerSecond);
+            for (auto next = start; next < end; next += period) {
+                std::this_thread::sleep_until(next);
+                sim->sendFrame(static_cast<float>(framesPerSecond));
+            }
+            std::this_thread::sleep_until(end);
+        }
+        cpu += lf_threadCpuSeconds(linkThread) - cpuStart;
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.counters["link_cpu_percent"] = benchmark::Counter(wall > 0 ? 100.0 * cpu / wall : 0.0);
+
+    gf_stopSimClient();
+    sim->stop();
+    gf_resetSimConnectState();
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(folder);
+}
+
 } // namespace
 
+BENCHMARK(BM_LinkIdle)->Arg(0)->Arg(60)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameFlush500Aircraft)->Arg(0)->Arg(50)->Arg(500)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);

@@ -1,8 +1,28 @@
-// Traffic intake: processLine throughput on one core, and the end-to-end rate
-// from a loopback UDP sender through the Traffic Reader to queued records.
+// Traffic intake: processLine on one core beside the least any parser must do
+// with the same lines (split into views, every numeric field read with
+// std::from_chars), so that their ratio shows in one run; and the end-to-end
+// rate from a loopback UDP sender through the Traffic Reader to queued
+// records.
+//
+// The lines are the traffic lines of the demo recording, judged around its
+// airport. One iteration of BM_ProcessLine and BM_MinimalParse is one pass
+// over all of them ("items" are lines). "allocs_per_line" counts the heap
+// allocations of processLine per line once the queue has its working size.
+//
+// On a busy machine the instruction counts are the steadier measure:
+//   valgrind --tool=callgrind '--toggle-collect=*lf_processAll*' '--toggle-collect=*lf_minimalParseAll*' \
+//     bench_traffic_intake --benchmark_filter='ProcessLine|MinimalParse' --benchmark_min_time=0.05
+//   callgrind_annotate --tree=caller --inclusive=yes callgrind.out.<pid>
+// gives each pass function's instructions and its number of calls (passes).
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <charconv>
+#include <cstdlib>
+#include <fstream>
+#include <new>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -13,6 +33,19 @@
 #include "traffic/traffic_filter.h"
 #include "traffic/traffic_queue.h"
 #include "traffic/traffic_reader.h"
+
+// Allocations while counting is on, counted by the global operator new.
+std::atomic<bool> g_countAllocations{false};
+std::atomic<std::uint64_t> g_allocationCount{0};
+
+void* operator new(std::size_t size)
+{
+    if (g_countAllocations.load(std::memory_order_relaxed)) g_allocationCount.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -29,8 +62,24 @@ std::string lf_line(int i) {
     return line;
 }
 
+// The traffic lines of the demo recording ("<seconds> T <line>").
+const std::vector<std::string>& lf_demoLines() {
+    static const std::vector<std::string> lines = [] {
+        std::vector<std::string> out;
+        std::ifstream in(VNTR_BENCH_SOURCE_DIR "/demo/traffic/eddf_demo.rec");
+        std::string row;
+        while (std::getline(in, row)) {
+            const std::size_t at = row.find(" T ");
+            if (!row.empty() && row[0] != '#' && at != std::string::npos) out.push_back(row.substr(at + 3));
+        }
+        return out;
+    }();
+    return lines;
+}
+
 void lf_prepare(TrafficReader& reader) {
-    reader.setReferencePosition({50.0, 8.6});
+    reader.setReferencePosition({50.0379, 8.5622});
+    reader.setParkElevation(364.0);
     g_rangeNm = 40.0;
     gf_setParkAirportFilter({"EDDF", "FRA", 50.0333, 8.5706, 364.0});
     gf_setAcceptTraffic(true);
@@ -43,21 +92,78 @@ void lf_drainQueue() {
     g_trafficQueue.clear();
 }
 
+// One pass of the reader over the lines (kept apart, so that a profiler can
+// count it alone).
+[[gnu::noinline]] void lf_processAll(TrafficReader& reader, const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+        reader.text = line;
+        reader.processDatagram();
+    }
+}
+
+// The least a parser must do with a line: its fields as views, and every
+// numeric field read.
+[[gnu::noinline]] double lf_minimalParseAll(const std::vector<std::string>& lines) {
+    static constexpr int kNumbers[] = {2, 3, 4, 5, 7, 8, 14, 20, 23, 25};
+    std::vector<std::string_view> fields;
+    fields.reserve(64);
+    double sum = 0.0;
+    for (const std::string& line : lines) {
+        const std::string_view text = line;
+        fields.clear();
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t comma = text.find(',', start);
+            if (comma == std::string_view::npos) {
+                fields.push_back(text.substr(start));
+                break;
+            }
+            fields.push_back(text.substr(start, comma - start));
+            start = comma + 1;
+        }
+        if (fields.size() < TrafficReader::kFieldCount) continue;
+        std::uint32_t id = 0;
+        std::from_chars(fields[1].data(), fields[1].data() + fields[1].size(), id);
+        sum += id;
+        for (int i : kNumbers) {
+            double v = 0.0;
+            std::from_chars(fields[static_cast<std::size_t>(i)].data(),
+                            fields[static_cast<std::size_t>(i)].data() + fields[static_cast<std::size_t>(i)].size(), v);
+            sum += v;
+        }
+    }
+    return sum;
+}
+
 void BM_ProcessLine(benchmark::State& state) {
     TrafficReader reader;
     lf_prepare(reader);
-    std::vector<std::string> lines;
-    for (int i = 0; i < 1000; ++i) lines.push_back(lf_line(i));
-    std::size_t i = 0;
-    for (auto _ : state) {
-        reader.text = lines[i++ % lines.size()];
-        reader.processDatagram();
-        if (i % 1000 == 0) lf_drainQueue();
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+    const std::vector<std::string>& lines = lf_demoLines();
+    // The first pass gives the queue its working size.
+    lf_processAll(reader, lines);
     lf_drainQueue();
+    std::uint64_t counted = 0;
+    for (auto _ : state) {
+        g_allocationCount = 0;
+        g_countAllocations = true;
+        lf_processAll(reader, lines);
+        g_countAllocations = false;
+        counted += g_allocationCount.load();
+        lf_drainQueue();
+    }
+    const auto passes = static_cast<double>(state.iterations());
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(lines.size()));
+    state.counters["allocs_per_line"] = static_cast<double>(counted) / (passes * static_cast<double>(lines.size()));
+    state.counters["lines"] = static_cast<double>(lines.size());
 }
 BENCHMARK(BM_ProcessLine);
+
+void BM_MinimalParse(benchmark::State& state) {
+    const std::vector<std::string>& lines = lf_demoLines();
+    for (auto _ : state) benchmark::DoNotOptimize(lf_minimalParseAll(lines));
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(lines.size()));
+}
+BENCHMARK(BM_MinimalParse);
 
 // Datagrams sent in bursts of 200 (well below the socket buffer) and waited
 // for until every one is queued.
@@ -65,6 +171,7 @@ void BM_DatagramsToRecords(benchmark::State& state) {
     g_realTrafficOnThisPc = true;
     TrafficReader reader;
     lf_prepare(reader);
+    reader.setReferencePosition({50.0, 8.6});
     reader.openSocket();
     reader.bindPort(0);
     const sock::Address to{sock::kLoopback, reader.boundPort()};

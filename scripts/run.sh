@@ -62,11 +62,13 @@ port_file="$run_folder/simulator.port"
 rm -f "$port_file"
 "$build/tools/simulator/vntr-simulator" --port 0 --port-file "$port_file" --config-dir "$program_folder" \
   --install "$root/demo/sim" --script "$root/demo/scenario.txt" --state "$run_folder/simulator-state.json" \
+  --picture "$run_folder/tracks.png" --picture-title "EDDF Frankfurt: tracks of the live aircraft" \
   </dev/null >"$run_folder/simulator.txt" 2>&1 &
 pids+=($!)
 for _ in $(seq 1 100); do [ -f "$port_file" ] && break; sleep 0.1; done
 [ -f "$port_file" ] || { echo "the simulator stand-in did not start, see $run_folder/simulator.txt" >&2; exit 1; }
 echo "simulator stand-in on port $(cat "$port_file") ($run_folder/simulator.txt)"
+echo "a minute after the program connects, the stand-in writes its objects (the live aircraft) as JSON into $run_folder/simulator.txt; its state at the end goes to $run_folder/simulator-state.json and a map of the aircraft's tracks to $run_folder/tracks.png"
 
 # The update server stand-in: the demo's version file, data base and AIG
 # regcodes (built from plain tables by vntr-demo-data), served on 127.0.0.1.

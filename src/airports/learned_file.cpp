@@ -13,7 +13,7 @@
 #include "foundation/options.h"
 #include "foundation/parameter_file.h"
 #include "foundation/xml.h"
-#include "traffic/pending_traffic.h"
+#include "traffic/injection_range.h"
 #include "traffic/traffic_filter.h"
 #include "ui/messages.h"
 
@@ -53,12 +53,12 @@ void lf_applyAutoRange(const pugi::xml_document& doc)
     lf_logSetting(AUTO_RANGE.name, lf_boolText(*v));
     if (*v) {
         g_manualRange = LATERAL_RANGE.value;
-        pending::autoRange();
+        gf_autoRange();
         LATERAL_RANGE.enable(false);
     } else {
         LATERAL_RANGE.enable(true);
         LATERAL_RANGE.value = g_manualRange;
-        pending::setLateralRange(g_manualRange);
+        gf_setLateralRange(g_manualRange);
         gf_clearMessage();
     }
     LATERAL_RANGE.showValue();

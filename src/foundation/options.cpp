@@ -1,5 +1,6 @@
 #include "foundation/options.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/feed_format.h"
@@ -81,8 +82,11 @@ std::atomic<std::int32_t> g_rangeMeters{kLateralRangeDefault * kMetersPerNm};
 
 void gf_setRange(double nm)
 {
-    g_rangeNm = nm;
-    g_rangeMeters = static_cast<std::int32_t>(std::lround(nm * kMetersPerNm));
+    // The simulator answers no range request beyond 200 km; the feed filter
+    // reaches no farther, so nothing is created that cannot be paired.
+    const double limited = std::min(nm, static_cast<double>(kMaxRangeMeters) / kMetersPerNm);
+    g_rangeNm = limited;
+    g_rangeMeters = std::min(static_cast<std::int32_t>(std::lround(limited * kMetersPerNm)), kMaxRangeMeters);
 }
 
 const std::array<Parameter<std::string>*, 10>& gf_liveryFolderOptions()

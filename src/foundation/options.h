@@ -109,7 +109,8 @@ Parameter<int>* gf_mainWindowYOption();
 // ---- the injection radius derived from LATERAL_RANGE ----
 inline constexpr int kLateralRangeDefault = 40;
 inline constexpr int kMetersPerNm = 1852;
+inline constexpr std::int32_t kMaxRangeMeters = 200000;  // the simulator's largest search radius
 extern std::atomic<double> g_rangeNm;          // nautical miles; 40 before the options are read
 extern std::atomic<std::int32_t> g_rangeMeters;  // metres; 74080 before the options are read
-// g_rangeNm := nm, g_rangeMeters := nm * 1852.
+// g_rangeNm := nm, g_rangeMeters := nm * 1852, both limited to 200 km.
 void gf_setRange(double nm);

@@ -105,6 +105,9 @@ void mainLoop() {
         g_secondCounter = 0;
         auto deadline = sv.steadyNow() + kTick;
         g_weekTimeNow = sv.weekTime();
+        // The user aircraft's position and ground state are known from here on:
+        // the first feed lines are taken within the radius they give.
+        if (AUTO_RANGE.value) sv.autoRange();
         sv.setAcceptTraffic(true);
         // (The system timer's resolution is fine enough here for 10 ms ticks.)
         // The run has started, with or without a RealTraffic handshake: the scan

@@ -14,13 +14,9 @@ namespace pending {
 // start-up: liveries
 void scanLiveries();
 void clearLiveryTables();
-bool createFlightPlanFolder();
-bool removeFlightPlanFolder();
 void reserveMatchingLists();
 
 // the traffic step and the aircraft tables
-void trafficTick();
-void drainSimEvents();
 void removeAllParkedStatic();
 void applyMaxLive();
 void compareNewLiveWithStatics();
@@ -28,8 +24,6 @@ void avoidCollisionUserGnd();
 void avoidCollisionUserAir();
 void avoidLiveParkedCollisions();
 void removeParkedDuplicates();
-void emptyGhostCallsigns();
-void resetTraffic();
 
 // park airports and static parking
 void handleParkAirport(bool atStart);

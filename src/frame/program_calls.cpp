@@ -5,16 +5,16 @@
 #include "frame/services.h"
 
 #include "aircraft/dbase.h"
+#include "airports/airport_scan.h"
 #include "update/version_check.h"
 
-#include "airports/airport_scan.h"
-#include "airports/world_airports.h"
 #include "foundation/folder_files.h"
 #include "foundation/options.h"
 #include "foundation/parameter_file.h"
 #include "foundation/sim_detect.h"
 #include "foundation/week_time.h"
 #include "foundation/workers.h"
+#include "airports/pending_airports.h"
 #include "frame/command_actions.h"
 #include "frame/option_input.h"
 #include "frame/pending_services.h"
@@ -27,7 +27,12 @@
 #include "simlink/sim_link_state.h"
 #include "simlink/sim_queues.h"
 #include "traffic/aircraft_records.h"
+#include "traffic/flight_plans.h"
+#include "traffic/injection_range.h"
 #include "traffic/pending_traffic.h"
+#include "traffic/placement.h"
+#include "traffic/sim_event_drain.h"
+#include "traffic/traffic_step.h"
 #include "traffic/reader_status.h"
 #include "traffic/readers.h"
 #include "traffic/removal_rules.h"
@@ -99,8 +104,8 @@ bool readWorldAirports() { return gf_readWorldAirports(); }
 void clearLiveryTables() { pending::clearLiveryTables(); }
 void scanLiveries() { pending::scanLiveries(); }
 void scanAddonAirports() { gf_scanAddonAirports(); }
-bool createFlightPlanFolder() { return pending::createFlightPlanFolder(); }
-bool removeFlightPlanFolder() { return pending::removeFlightPlanFolder(); }
+bool createFlightPlanFolder() { return gf_createFlightPlanFolder(); }
+bool removeFlightPlanFolder() { return gf_removeFlightPlanFolder(); }
 bool readMyParkAirports() { return lf_readMyParkAirports(); }
 std::optional<LatLon> findAirport(const std::string& code) {
     if (const std::optional<Airport> airport = gf_findAirport(code)) return airport->position();
@@ -110,7 +115,7 @@ void setDestination(const std::string& code, LatLon position) { gf_setDestinatio
 void putParkAirportFirst(const std::string& code, LatLon position) {
     gf_putParkAirportFirst(code, position.lat, position.lon);
 }
-void autoRange() { pending::autoRange(); }
+void autoRange() { gf_autoRange(); }
 int countFilesInFolder(const std::filesystem::path& folder) { return gf_countFilesInFolder(folder); }
 void setWorkerLimit(int limit) {
     g_workerLimit = limit;
@@ -118,7 +123,7 @@ void setWorkerLimit(int limit) {
 }
 
 // ---- the run phase ----
-void reserveTrafficContainers() { gf_reserveAircraftVectors(); }
+void reserveTrafficContainers() { gf_reserveTrafficContainers(); }
 void reserveMatchingLists() { pending::reserveMatchingLists(); }
 void initSimConnectQueues(int simulatorVersion) { gf_initSimConnectQueues(simulatorVersion); }
 void startSimClient() { gf_startSimClient(); }
@@ -159,8 +164,8 @@ double lastTrafficTimestamp() { return g_trafficReader.lastTimestamp.load(); }
 void setAcceptTraffic(bool accept) { gf_setAcceptTraffic(accept); }
 
 // ---- the main loop ----
-void trafficTick() { pending::trafficTick(); }
-void drainSimEvents() { pending::drainSimEvents(); }
+void trafficTick() { gf_trafficTick(); }
+void drainSimEvents() { gf_drainSimEvents(); }
 bool takeNewSecond() {
     bool expected = true;
     return g_newSecond.compare_exchange_strong(expected, false);
@@ -222,7 +227,7 @@ void stopSimClient() {
 }
 void joinSimClient() { gf_stopSimClient(); }
 void closeParkAirport() { pending::closeParkAirport(); }
-void emptyGhostCallsigns() { pending::emptyGhostCallsigns(); }
+void emptyGhostCallsigns() { g_ghostCallsigns.clear(); }
 void resetSimLinkState() {
     gf_resetSimConnectState();
     gf_clearSimConnectQueues();
@@ -231,7 +236,7 @@ void resetSimLinkState() {
     g_p3dVersion = P3D_VERSION.value;
 }
 void resetTraffic() {
-    pending::resetTraffic();
+    gf_resetTraffic();
     gf_resetAirportState();
 }
 void postStart() { shell::gf_shell().postAppMessage(shell::WM_APP_START); }

@@ -69,22 +69,25 @@ enum class Op : std::uint32_t {
 //                           u32 request, object, define, flags, entry, outOf, defineCount, blob data
 //   ASSIGNED_OBJECT_ID 12:  u32 request, object
 
-// Builds one frame.
+// Builds one frame, in a buffer of its own or at the end of a given one (a
+// batch of frames), so that a frame can be built in place.
 class Writer {
 public:
-    Writer(std::uint32_t type, std::uint32_t id = 0) : m_bytes(kHeaderSize, 0)
-    {
-        putAt(4, type);
-        putAt(8, id);
-    }
+    Writer(std::uint32_t type, std::uint32_t id = 0) : m_out(&m_own) { start(type, id); }
+    // Appends the frame to `out`; `out` must outlive the writer and is not
+    // to be changed otherwise while the writer builds.
+    Writer(std::vector<std::uint8_t>& out, std::uint32_t type) : m_out(&out), m_start(out.size()) { start(type, 0); }
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
     Writer& u32(std::uint32_t v)
     {
-        for (int i = 0; i < 4; ++i) m_bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+        for (int i = 0; i < 4; ++i) m_out->push_back(static_cast<std::uint8_t>(v >> (8 * i)));
         return *this;
     }
     Writer& u64(std::uint64_t v)
     {
-        for (int i = 0; i < 8; ++i) m_bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+        for (int i = 0; i < 8; ++i) m_out->push_back(static_cast<std::uint8_t>(v >> (8 * i)));
         return *this;
     }
     Writer& f32(float v) { return u32(std::bit_cast<std::uint32_t>(v)); }
@@ -94,32 +97,43 @@ public:
     {
         if (s.size() > kMaxText) s = s.substr(0, kMaxText);
         auto n = static_cast<std::uint16_t>(s.size());
-        m_bytes.push_back(static_cast<std::uint8_t>(n & 0xFF));
-        m_bytes.push_back(static_cast<std::uint8_t>(n >> 8));
-        m_bytes.insert(m_bytes.end(), s.begin(), s.end());
+        m_out->push_back(static_cast<std::uint8_t>(n & 0xFF));
+        m_out->push_back(static_cast<std::uint8_t>(n >> 8));
+        m_out->insert(m_out->end(), s.begin(), s.end());
         return *this;
     }
     Writer& blob(std::span<const std::uint8_t> b)
     {
         u32(static_cast<std::uint32_t>(b.size()));
-        m_bytes.insert(m_bytes.end(), b.begin(), b.end());
+        m_out->insert(m_out->end(), b.begin(), b.end());
         return *this;
     }
     void setId(std::uint32_t id) { putAt(8, id); }
-    std::size_t size() const { return m_bytes.size(); }
-    // The finished frame (size field filled in).
+    std::size_t size() const { return m_out->size() - m_start; }
+    // Takes the frame back out of the buffer it was appended to.
+    void discard() { m_out->resize(m_start); }
+    // The finished frame (size field filled in); in its own buffer, the
+    // whole buffer.
     std::vector<std::uint8_t>& finish()
     {
-        putAt(0, static_cast<std::uint32_t>(m_bytes.size()));
-        return m_bytes;
+        putAt(0, static_cast<std::uint32_t>(size()));
+        return *m_out;
     }
 
 private:
+    void start(std::uint32_t type, std::uint32_t id)
+    {
+        m_out->resize(m_start + kHeaderSize);
+        putAt(4, type);
+        putAt(8, id);
+    }
     void putAt(std::size_t at, std::uint32_t v)
     {
-        for (int i = 0; i < 4; ++i) m_bytes[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+        for (int i = 0; i < 4; ++i) (*m_out)[m_start + at + i] = static_cast<std::uint8_t>(v >> (8 * i));
     }
-    std::vector<std::uint8_t> m_bytes;
+    std::vector<std::uint8_t> m_own;
+    std::vector<std::uint8_t>* m_out;
+    std::size_t m_start = 0;
 };
 
 // Reads a payload; every getter fails (and the reader stays failed) past the end.

@@ -276,6 +276,15 @@ HRESULT SimConnect_Close(HANDLE hSimConnect);
 // Hands every message received so far to pfcnDispatch; never waits.
 HRESULT SimConnect_CallDispatch(HANDLE hSimConnect, DispatchProc pfcnDispatch, void* pContext);
 
+// Our own addition (where the simulator's client signals an event handle):
+// waits up to timeoutMs until a message may be ready for
+// SimConnect_CallDispatch, the connection is lost or closed, or
+// gf_simWakeWait is called. E_FAIL for an unknown handle.
+HRESULT gf_simWaitForMessage(HANDLE hSimConnect, DWORD timeoutMs);
+// Ends a gf_simWaitForMessage of the handle at once (from any thread); a wake
+// given while nobody waits ends the next wait.
+void gf_simWakeWait(HANDLE hSimConnect);
+
 // Packet id of the last request sent on this connection.
 HRESULT SimConnect_GetLastSentPacketID(HANDLE hSimConnect, DWORD* pdwSendID);
 

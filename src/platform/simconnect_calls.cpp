@@ -48,10 +48,11 @@ HRESULT SimConnect_SetDataOnSimObject(HANDLE hSimConnect, SIMCONNECT_DATA_DEFINI
 {
     std::uint64_t bytes = static_cast<std::uint64_t>(cbUnitSize) * (ArrayCount > 1 ? ArrayCount : 1);
     if (bytes > simwire::kMaxBlob || (bytes > 0 && pDataSet == nullptr)) return E_INVALIDARG;
-    auto w = gf_simRequest(simwire::Op::setData);
-    w.u32(DefineID).u32(ObjectID).u32(Flags).u32(ArrayCount).u32(cbUnitSize);
-    w.blob({static_cast<const std::uint8_t*>(pDataSet), static_cast<std::size_t>(bytes)});
-    return gf_sendSimRequest(hSimConnect, w);
+    // Sent for every live aircraft at every frame: built in place.
+    return gf_sendSimRequestWith(hSimConnect, simwire::Op::setData, [&](simwire::Writer& w) {
+        w.u32(DefineID).u32(ObjectID).u32(Flags).u32(ArrayCount).u32(cbUnitSize);
+        w.blob({static_cast<const std::uint8_t*>(pDataSet), static_cast<std::size_t>(bytes)});
+    });
 }
 
 HRESULT SimConnect_SubscribeToSystemEvent(HANDLE hSimConnect, SIMCONNECT_CLIENT_EVENT_ID EventID,
@@ -100,9 +101,9 @@ HRESULT SimConnect_TransmitClientEvent(HANDLE hSimConnect, SIMCONNECT_OBJECT_ID 
                                        SIMCONNECT_CLIENT_EVENT_ID EventID, DWORD dwData,
                                        SIMCONNECT_NOTIFICATION_GROUP_ID GroupID, SIMCONNECT_EVENT_FLAG Flags)
 {
-    auto w = gf_simRequest(simwire::Op::transmitEvent);
-    w.u32(ObjectID).u32(EventID).u32(dwData).u32(GroupID).u32(Flags);
-    return gf_sendSimRequest(hSimConnect, w);
+    return gf_sendSimRequestWith(hSimConnect, simwire::Op::transmitEvent, [&](simwire::Writer& w) {
+        w.u32(ObjectID).u32(EventID).u32(dwData).u32(GroupID).u32(Flags);
+    });
 }
 
 HRESULT SimConnect_AICreateNonATCAircraft(HANDLE hSimConnect, const char* szContainerTitle, const char* szTailNumber,
@@ -121,9 +122,8 @@ HRESULT SimConnect_AICreateNonATCAircraft(HANDLE hSimConnect, const char* szCont
 HRESULT SimConnect_AIReleaseControl(HANDLE hSimConnect, SIMCONNECT_OBJECT_ID ObjectID,
                                     SIMCONNECT_DATA_REQUEST_ID RequestID)
 {
-    auto w = gf_simRequest(simwire::Op::aiRelease);
-    w.u32(ObjectID).u32(RequestID);
-    return gf_sendSimRequest(hSimConnect, w);
+    return gf_sendSimRequestWith(hSimConnect, simwire::Op::aiRelease,
+                                 [&](simwire::Writer& w) { w.u32(ObjectID).u32(RequestID); });
 }
 
 HRESULT SimConnect_AIRemoveObject(HANDLE hSimConnect, SIMCONNECT_OBJECT_ID ObjectID,

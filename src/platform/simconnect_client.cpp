@@ -6,7 +6,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
+#include <cstdint>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -25,6 +28,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <fcntl.h>
@@ -38,6 +42,8 @@ constexpr std::size_t kMaxReadPerDispatch = 4 * 1024 * 1024;
 
 struct Connection {
     int fd = -1;
+    int wakeFd = -1;                  // eventfd that ends a wait for messages
+    std::uintptr_t handle = 0;
     std::atomic<bool> lost{false};
 
     std::mutex sendMutex;
@@ -46,14 +52,18 @@ struct Connection {
 
     // Receive side, used by SimConnect_CallDispatch only (under dispatchMutex).
     std::mutex dispatchMutex;
+    // Received bytes: rx[rxHead, rxTail) not yet dispatched; the rest of rx is
+    // room to receive into (rx only grows, so it is zero-filled only then).
     std::vector<std::uint8_t> rx;
     std::size_t rxHead = 0;
+    std::size_t rxTail = 0;
     bool quitDelivered = false;
     std::vector<std::uint64_t> message;  // 8-aligned storage of the message handed out
 
     ~Connection()
     {
         if (fd >= 0) ::close(fd);
+        if (wakeFd >= 0) ::close(wakeFd);
     }
     // Marks the connection lost; the dispatch then sees the end of the stream.
     void drop()
@@ -125,25 +135,87 @@ bool lf_flushLocked(Connection& c)
 
 }  // namespace
 
+namespace {
+
+// The connection of a handle; inside a dispatch handler of that connection
+// without a look-up in the table. `found` keeps a looked-up one alive.
+Connection* lf_connectionOf(HANDLE h, std::shared_ptr<Connection>& found)
+{
+    Connection* c = t_gathering;
+    if (c != nullptr && c->handle == reinterpret_cast<std::uintptr_t>(h)) return c;
+    found = lf_find(h);
+    return found.get();
+}
+
+// Ends a frame appended to the batch: id, size, and a write when the batch
+// is full. Under sendMutex.
+HRESULT lf_finishGathered(Connection& c, simwire::Writer& w)
+{
+    if (w.size() > simwire::kMaxFrameSize) {
+        w.discard();
+        return E_INVALIDARG;
+    }
+    const DWORD id = c.lastSentId + 1;
+    w.setId(id);
+    w.finish();
+    if (c.batch.size() >= kGatherLimit && !lf_flushLocked(c)) return E_FAIL;
+    c.lastSentId = id;
+    return S_OK;
+}
+
+// Writes one frame of its own after the gathered ones. Under sendMutex.
+HRESULT lf_writeFrame(Connection& c, simwire::Writer& w)
+{
+    if (w.size() > simwire::kMaxFrameSize) return E_INVALIDARG;
+    const DWORD id = c.lastSentId + 1;
+    w.setId(id);
+    auto& bytes = w.finish();
+    if (!lf_flushLocked(c) || !lf_writeAll(c.fd, bytes.data(), bytes.size())) {
+        c.drop();
+        return E_FAIL;
+    }
+    c.lastSentId = id;
+    return S_OK;
+}
+
+}  // namespace
+
 HRESULT gf_sendSimRequest(HANDLE h, simwire::Writer& w)
 {
     if (h == nullptr) return E_INVALIDARG;
-    auto c = lf_find(h);
-    if (!c || c->lost) return E_FAIL;
+    std::shared_ptr<Connection> found;
+    Connection* c = lf_connectionOf(h, found);
+    if (c == nullptr || c->lost) return E_FAIL;
     if (w.size() > simwire::kMaxFrameSize) return E_INVALIDARG;
     std::lock_guard lock(c->sendMutex);
-    DWORD id = c->lastSentId + 1;
+    if (t_gathering != c) return lf_writeFrame(*c, w);
+    const DWORD id = c->lastSentId + 1;
     w.setId(id);
     auto& bytes = w.finish();
-    if (t_gathering == c.get()) {
-        c->batch.insert(c->batch.end(), bytes.begin(), bytes.end());
-        if (c->batch.size() >= kGatherLimit && !lf_flushLocked(*c)) return E_FAIL;
-    } else if (!lf_flushLocked(*c) || !lf_writeAll(c->fd, bytes.data(), bytes.size())) {
-        c->drop();
-        return E_FAIL;
-    }
+    c->batch.insert(c->batch.end(), bytes.begin(), bytes.end());
+    if (c->batch.size() >= kGatherLimit && !lf_flushLocked(*c)) return E_FAIL;
     c->lastSentId = id;
     return S_OK;
+}
+
+HRESULT gf_sendSimRequestBuilt(HANDLE h, simwire::Op op, SimFill fill, void* context)
+{
+    if (h == nullptr) return E_INVALIDARG;
+    std::shared_ptr<Connection> found;
+    Connection* c = lf_connectionOf(h, found);
+    if (c == nullptr || c->lost) return E_FAIL;
+    std::lock_guard lock(c->sendMutex);
+    if (t_gathering == c) {
+        simwire::Writer w(c->batch, static_cast<std::uint32_t>(op));
+        fill(context, w);
+        return lf_finishGathered(*c, w);
+    }
+    // Outside a handler: built in this thread's scratch buffer, written at once.
+    thread_local std::vector<std::uint8_t> t_scratch;
+    t_scratch.clear();
+    simwire::Writer w(t_scratch, static_cast<std::uint32_t>(op));
+    fill(context, w);
+    return lf_writeFrame(*c, w);
 }
 
 namespace {
@@ -205,20 +277,21 @@ int lf_connect(const SimConnectAddress& address)
     return fd;
 }
 
-// Reads what the socket holds without waiting; false at the end of the stream.
+// Reads what the socket holds without waiting, into the spare room of rx;
+// false at the end of the stream.
 bool lf_receive(Connection& c)
 {
     if (c.rxHead > 0) {
-        c.rx.erase(c.rx.begin(), c.rx.begin() + static_cast<std::ptrdiff_t>(c.rxHead));
+        std::memmove(c.rx.data(), c.rx.data() + c.rxHead, c.rxTail - c.rxHead);
+        c.rxTail -= c.rxHead;
         c.rxHead = 0;
     }
     std::size_t total = 0;
     while (total < kMaxReadPerDispatch) {
-        std::size_t old = c.rx.size();
-        c.rx.resize(old + kReadChunk);
-        ssize_t n = ::recv(c.fd, c.rx.data() + old, kReadChunk, MSG_DONTWAIT);
-        c.rx.resize(old + (n > 0 ? static_cast<std::size_t>(n) : 0));
+        if (c.rx.size() - c.rxTail < kReadChunk) c.rx.resize(std::max(2 * c.rx.size(), c.rxTail + kReadChunk));
+        ssize_t n = ::recv(c.fd, c.rx.data() + c.rxTail, c.rx.size() - c.rxTail, MSG_DONTWAIT);
         if (n > 0) {
+            c.rxTail += static_cast<std::size_t>(n);
             total += static_cast<std::size_t>(n);
             continue;
         }
@@ -247,11 +320,14 @@ HRESULT SimConnect_Open(HANDLE* phSimConnect, const char* szName, HWND, DWORD, H
     if (fd < 0) return E_FAIL;
     auto c = std::make_shared<Connection>();
     c->fd = fd;
+    c->wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (c->wakeFd < 0) return E_FAIL;
     std::uintptr_t id;
     {
         Table& t = lf_table();
         std::lock_guard lock(t.mutex);
         id = t.next++;
+        c->handle = id;
         t.connections.emplace(id, c);
     }
     auto* h = reinterpret_cast<HANDLE>(id);
@@ -298,15 +374,15 @@ HRESULT SimConnect_CallDispatch(HANDLE hSimConnect, DispatchProc pfcnDispatch, v
     if (c->quitDelivered && c->lost) return E_FAIL;
     bool open = lf_receive(*c);
     while (true) {
-        std::span<const std::uint8_t> pending(c->rx.data() + c->rxHead, c->rx.size() - c->rxHead);
+        std::span<const std::uint8_t> pending(c->rx.data() + c->rxHead, c->rxTail - c->rxHead);
         simwire::FrameHeader header;
         simwire::FrameStatus status = simwire::peekFrame(pending, header);
         if (status == simwire::FrameStatus::incomplete) break;
         if (status == simwire::FrameStatus::broken) {
             gf_platformLog(fmt::format("! SimConnect: message of {} bytes from the simulator, connection dropped",
                                header.size));
-            c->rx.clear();
             c->rxHead = 0;
+            c->rxTail = 0;
             c->drop();
             open = false;
             break;
@@ -328,6 +404,29 @@ HRESULT SimConnect_CallDispatch(HANDLE hSimConnect, DispatchProc pfcnDispatch, v
         lf_deliverQuit(*c, pfcnDispatch, pContext);
     }
     return S_OK;
+}
+
+HRESULT gf_simWaitForMessage(HANDLE hSimConnect, DWORD timeoutMs)
+{
+    if (hSimConnect == nullptr) return E_INVALIDARG;
+    auto c = lf_find(hSimConnect);
+    if (!c) return E_FAIL;
+    if (c->lost) return S_OK;  // the dispatch has the end of the stream to report
+    pollfd p[2] = {{c->fd, POLLIN, 0}, {c->wakeFd, POLLIN, 0}};
+    const int timeout = timeoutMs > static_cast<DWORD>(INT32_MAX) ? -1 : static_cast<int>(timeoutMs);
+    if (::poll(p, 2, timeout) > 0 && (p[1].revents & POLLIN) != 0) {
+        std::uint64_t count = 0;
+        [[maybe_unused]] ssize_t n = ::read(c->wakeFd, &count, sizeof count);
+    }
+    return S_OK;
+}
+
+void gf_simWakeWait(HANDLE hSimConnect)
+{
+    auto c = lf_find(hSimConnect);
+    if (!c) return;
+    const std::uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = ::write(c->wakeFd, &one, sizeof one);
 }
 
 HRESULT SimConnect_GetLastSentPacketID(HANDLE hSimConnect, DWORD* pdwSendID)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "platform/sim_wire.h"
@@ -11,6 +12,20 @@
 
 // Sends one request frame on the connection (assigning its packet id).
 HRESULT gf_sendSimRequest(HANDLE h, simwire::Writer& request);
+
+// Sends one request frame of kind `op` whose payload `fill` writes; inside
+// a dispatch handler the frame is built in place in the handler's batch.
+using SimFill = void (*)(void* context, simwire::Writer& w);
+HRESULT gf_sendSimRequestBuilt(HANDLE h, simwire::Op op, SimFill fill, void* context);
+
+template <typename Fill>
+HRESULT gf_sendSimRequestWith(HANDLE h, simwire::Op op, Fill&& fill)
+{
+    using F = std::remove_reference_t<Fill>;
+    return gf_sendSimRequestBuilt(
+        h, op, [](void* context, simwire::Writer& w) { (*static_cast<F*>(context))(w); },
+        const_cast<void*>(static_cast<const void*>(&fill)));
+}
 
 inline simwire::Writer gf_simRequest(simwire::Op op)
 {

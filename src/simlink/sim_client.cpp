@@ -1,6 +1,6 @@
 // The simulator link thread: opens the connection (a new try every second),
-// registers the program's ids and calls the dispatch once per millisecond
-// until it is told to stop, the simulator quits or the connection is lost.
+// registers the program's ids and dispatches what the simulator sends until
+// it is told to stop, the simulator quits or the connection is lost.
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -152,24 +152,28 @@ void lf_waitForStop(std::stop_token stop)
     wake.wait(lock, stop, [] { return false; });
 }
 
+// The longest wait for a message; nothing else needs the link thread meanwhile.
+constexpr DWORD kIdleWaitMs = 1000;
+
 bool lf_exitPending()
 {
     return g_exiting.load() || g_finalExit.load();
 }
 
-// Calls the dispatch every millisecond. True when the link ended (quit or
-// lost connection; the connection is then closed), false on a stop request.
+// Dispatches whatever the simulator sends, waiting for it in between (a
+// stop request ends the wait at once). True when the link ended (quit or lost
+// connection; the connection is then closed), false on a stop request.
 bool lf_dispatchUntilStopped(std::stop_token stop)
 {
+    std::stop_callback wake(stop, [h = g_hSimConnect] { gf_simWakeWait(h); });
     while (!stop.stop_requested()) {
         const HRESULT hr = SimConnect_CallDispatch(g_hSimConnect, lf_dispatch, nullptr);
-        const auto returned = std::chrono::steady_clock::now();
         if (lf_quitReceived() || FAILED(hr)) {
             g_simRunning = false;
             lf_closeSimConnect();
             return true;
         }
-        std::this_thread::sleep_until(returned + std::chrono::milliseconds(1));
+        if (!stop.stop_requested()) gf_simWaitForMessage(g_hSimConnect, kIdleWaitMs);
     }
     return false;
 }
@@ -234,7 +238,6 @@ void SimClient(std::stop_token stop)
                 g_hSimConnect = h;
             }
             lf_registerSimConnect();
-            // The timer resolution is already fine enough here for the 1 ms poll.
             if (lf_dispatchUntilStopped(stop)) break;
         }
     } catch (const vtl::UserErrorException& e) {

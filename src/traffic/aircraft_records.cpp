@@ -15,11 +15,6 @@ std::vector<LiveAircraft> g_liveAircraft;
 std::vector<ParkedAircraft> g_parkedAircraft;
 std::deque<uint32_t> g_removalQueue;
 
-void gf_reserveAircraftVectors() {
-    if (g_liveAircraft.capacity() < 512) g_liveAircraft.reserve(512);
-    if (g_parkedAircraft.capacity() < 256) g_parkedAircraft.reserve(256);
-}
-
 namespace {
 
 constexpr std::array<CategoryMotion, 6> kCategoryMotion{{
@@ -103,6 +98,10 @@ bool AircraftIdentity::airlineFromCallsign() {
 
 AircraftData::AircraftData(TrafficRecord&& record)
     : AircraftIdentity(std::move(static_cast<AircraftIdentity&>(record))) {
+    applyType();
+}
+
+void AircraftData::applyType() {
     halfSpan = gf_halfWingspanNm(type);
     int cat = gf_modelCategory(type);
     category = (cat >= 0 && cat <= 5) ? static_cast<uint32_t>(cat) : 0;
@@ -113,6 +112,14 @@ AircraftData::AircraftData(TrafficRecord&& record)
     climbTransitionTicks = motion.climbTransitionTicks;
     rotationPitch = gf_randomVariation(motion.rotationPitchDeg, 2.5) * kDegToRad;
     climbPitch = gf_randomVariation(motion.climbPitchDeg, 5.0) * kDegToRad;
+}
+
+void AircraftData::applyMotion() {
+    const CategoryMotion& motion = gf_categoryMotion(category);
+    turnRate = motion.turnRateDegPerTick * kDegToRad;
+    currentTurnRate = turnRate;
+    maxClimbStep = motion.maxClimbStep;
+    standSpeed = motion.standSpeed;
 }
 
 ParkedAircraft::ParkedAircraft(AircraftData&& data, uint32_t standNumber, double lat, double lon,

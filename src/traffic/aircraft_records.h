@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/geometry.h"
 #include "foundation/week_time.h"
 
 // Airline code and aircraft type code ("PVT" a private aircraft, "ZZZ" a
@@ -79,6 +80,10 @@ struct TrafficRecord : AircraftIdentity {
     Waypoint waypoint;
     double timestamp = 0.0;   // the feed's report time, seconds
     uint32_t hexid = 0;       // aircraft id, above 10000 for feed traffic
+
+    // False only for an airborne point below 10000 ft within 120 ft of the
+    // park airport's elevation (mid take-off or landing).
+    bool clearOfAirportLevel() const;
 };
 
 // The life of an aircraft's simulator object.
@@ -146,6 +151,11 @@ struct AircraftData : AircraftIdentity {
     // Takes over the record's identity (moved) and fills size and the
     // per-category constants from its type.
     explicit AircraftData(TrafficRecord&& record);
+
+    // Category, half span, the category's tick counts and pitches from `type`.
+    void applyType();
+    // The category's turn rate (radians per tick), climb step and stand speed.
+    void applyMotion();
 };
 
 // A static parked aircraft, or the parking part of a live one.
@@ -169,6 +179,14 @@ struct ParkedAircraft : AircraftData {
 
     // Takes the aircraft out of the simulator (the removal rules' single entry).
     void removeAircraft();
+
+    // Client events, queued for the next simulator frame; a throttle or flaps
+    // step is sent only when it changes.
+    void setThrottle(int32_t step);  // 0..4; 5 = none
+    void setFlaps(int32_t step);     // 0..3; 4 = initial
+    void setGear(uint32_t down);     // 1 down, 0 up
+    // Engines off and the lights of a parked aircraft.
+    void setParkedConfiguration();
 };
 
 // The 64-byte position block sent to the simulator every frame.
@@ -195,6 +213,10 @@ struct TurnCurve {
     double tEnd = 0.0;
     double controlEast = std::numeric_limits<double>::quiet_NaN();
     double controlNorth = std::numeric_limits<double>::quiet_NaN();
+
+    // Position (degrees) and heading (radians) at parameter t; false when no
+    // curve is active or t lies outside it.
+    bool curvePoint(double t, double& lat, double& lon, double& heading) const;
 };
 
 // A live aircraft from the feed.
@@ -274,6 +296,82 @@ struct LiveAircraft : ParkedAircraft {
     bool updateRoute(const AircraftIdentity& newer);
     // True when the caller adds the record's point to the path.
     bool updateIdentity(const AircraftIdentity& newer);
+
+    // Makes sure `title` is set (through the title cache); false when no
+    // livery matches.
+    bool lookUpTitle();
+    // The first placement: livery, stand, position and heading; ends with the
+    // aircraft waiting for its creation request.
+    void placeFirst();
+    // The first engine, light, flaps and throttle events, 200 ticks after
+    // the creation; the aircraft is driven from then on.
+    void sendInitialEvents();
+    // Writes the AI flight plan of the route and loads it into the object.
+    void loadFlightPlan();
+
+    // ---- the reported path ----
+    // A new report of a known aircraft joins the path (filtered by state);
+    // may remove the aircraft.
+    void addReportedPosition(Waypoint report);
+    bool filterStopReport(Waypoint& report);
+    bool filterApproachReport(Waypoint& report);
+    bool checkStandReport(Waypoint& report);
+    void releaseStand();
+    void removeSmallStop(const Waypoint& report);
+    void checkstops(int k, const Waypoint& report);
+    // The path reset when the object is created again under a new identity.
+    void prepareRecreation();
+
+    // ---- motion along the path ----
+    // The front waypoint is due: the segment to the next one is set up.
+    void nextPosMain();
+    void advanceWaypoint();
+    void planAirSegment();
+    void timeGroundSegment();
+    void setDueTick(int ticks);
+    double segmentSpeed() const;
+    double turnAngleAtNext() const;
+    void insertMidpoint();
+    void splitSpeedChange();
+    void startCurve();
+    // One tick of movement along the segment; ends with attitudeTick.
+    void moveOneTick();
+    // The path has one waypoint left; false: the aircraft is removed.
+    bool handlePathEnd();
+    void extrapolate(int n);
+    void clearCurve();
+    bool curveActive() const;
+    // One turn step towards the target heading (radians).
+    void turnStep(double target);
+
+    // ---- ground phases ----
+    void planGroundSegment();
+    void startGroundSegment();
+    void startPushback();
+    void startPullOut();
+    bool parkAtStand(bool arrivedByAirSearch);
+    void pathIntoStand(const LatLon& stand, double standHeadingRad);
+    void arriveAtStand();
+    void markCargoStand();
+    void startTakeOffRoll();
+    void rollOutStep();
+
+    // ---- airborne phases ----
+    void startAirSegment();
+    void lowAirborneSegment();
+    bool findAirborneData(int j);
+    double flareDescentRate() const;
+    void bankForTurn(double turn, int ticks);
+    void cruiseConfiguration();
+    void approachCheck();
+    void liftOff();
+    // The simulator reports the object on the ground.
+    void touchDown();
+    void attitudeTick();
+    bool pathAheadAirborne() const;
+    bool pathAheadFastEnough() const;
+    // Spoilers handle and both throttles (percent), written to the object at once.
+    void writeThrottles(double spoilers, double throttle1, double throttle2) const;
 };
 
 // Owned by the main-loop thread; no lock.
@@ -283,5 +381,3 @@ extern std::vector<ParkedAircraft> g_parkedAircraft;
 // Object ids waiting for removal (main-loop thread only).
 extern std::deque<uint32_t> g_removalQueue;
 
-// Reserves the capacity of both vectors once per process.
-void gf_reserveAircraftVectors();

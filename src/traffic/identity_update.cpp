@@ -35,7 +35,7 @@ bool LiveAircraft::updateIdentity(const AircraftIdentity& newer) {
     // The identity changed: the object is created again under the new one.
     if (!GUID_CHANGES.value) return true;
     if (LOG.value) gf_logIndented(description());
-    pending::prepareRecreation(*this);
+    prepareRecreation();
     initialHeading = position.heading;
     g_removalQueue.push_back(objectId);
     return false;

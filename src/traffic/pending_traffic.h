@@ -1,33 +1,33 @@
 #pragma once
-// Stand-ins for the parts of the traffic unit that are not written yet: the
-// live-aircraft life cycle, called by the traffic code on the main-loop
-// thread, and the injection radius and parked-aircraft removal the airport
-// code calls. Each does the least that keeps a run going; the units that
-// build them replace them (the callers then call gf_removeGhostOf,
-// gf_realTwinExists, LiveAircraft::prepareRecreation,
-// gf_dropLiveCreationRequest, gf_autoRange, gf_setLateralRange and
-// gf_removeAircraftAtReservedStand) and this file goes.
+// Stand-ins for the traffic units not written yet, called by the traffic code
+// on the main-loop thread: the removal and collision rules and the rest of the
+// live-aircraft life cycle. Each does the least that keeps a run going; no
+// rule removes an aircraft yet. The units that replace them delete theirs here.
+#include <cstdint>
 #include <string>
 
-struct LiveAircraft;
+#include "traffic/aircraft_records.h"
 
 namespace pending {
 
+// ---- removal and collision rules ----
+bool wouldPassUser(const Waypoint& front, double headingRad);
+// Removes the live aircraft in the simulator farthest from the user when it
+// is farther than distanceNm; false when there is none.
+bool removeFarthestLive(double distanceNm);
 // Removes the ghost (callsign + "_") of this callsign: no ghosts are placed yet.
 void removeGhostOf(const std::string& callsign);
 // A live aircraft with the ghost's callsign without its last character exists: none yet.
 bool realTwinExists(const std::string& ghostCallsign);
-// Resets the path so that the object can be created again under a new
-// identity: the aircraft is only marked for re-creation.
-void prepareRecreation(LiveAircraft& aircraft);
+void enforceMaxPark(int extra);
+void clearStandForLive(std::uint32_t standNumber);
+bool standLiveConflicts(std::uint32_t standNumber);
+// A live aircraft claims a stand at the end of its taxi path: the live
+// aircraft parked on it and those on adjacent stands it would touch go.
+void claimStandForLive(std::uint32_t standNumber, const LiveAircraft& claimer);
 // Drops a creation request not yet sent to the simulator: none are queued yet.
 bool dropLiveCreationRequest(const std::string& callsign);
-
-// The automatic range is not computed; the range stays as it is.
-void autoRange();
-// The injection range becomes the given nautical miles, nothing more.
-void setLateralRange(int nm);
-// Removes the parked aircraft standing on the reserved stand; none are parked yet.
+// Removes the aircraft parked at the reserved stand: the rule is not written yet.
 void removeAircraftAtReservedStand();
 
-} // namespace pending
+}  // namespace pending

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "airports/pending_airports.h"
 #include "foundation/log.h"
 #include "traffic/aircraft_records.h"
 #include "traffic/pending_traffic.h"
@@ -22,6 +23,9 @@ void ParkedAircraft::removeAircraft() {
         removeWhenCreated = true;
         return;
     }
+    // The stand is free at once (a removal whose creation is still pending
+    // frees it when it comes here again after the creation).
+    if (standId != 0) pending::setStandOccupied(standId, false);
     simStatus = removing;
     g_removalQueue.push_back(objectId);
 }

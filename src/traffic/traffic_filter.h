@@ -4,6 +4,7 @@
 // as a whole: atomics, or the park airport snapshot under a lock of its own.
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 
 // The injection range g_rangeNm is kept with the options (foundation/options.h).
@@ -25,5 +26,9 @@ struct ParkAirportFilter {
 // Called when a park airport becomes active or is left (empty code).
 void gf_setParkAirportFilter(const ParkAirportFilter& airport);
 ParkAirportFilter gf_parkAirportFilter();
+// Copies the park airport into `airport` when it was set since the call that
+// stored `seen` (start `seen` at 0); true when it copied. Without a change it
+// takes no lock.
+bool gf_parkAirportFilterChanged(std::uint32_t& seen, ParkAirportFilter& airport);
 // The IATA code of the active park airport; empty when none.
 std::string gf_parkAirportIata();

@@ -1,7 +1,7 @@
 #include "traffic/traffic_queue.h"
 
 std::mutex g_trafficQueueMutex;
-std::deque<TrafficRecord> g_trafficQueue;
+RecordRing<TrafficRecord> g_trafficQueue;
 bool g_acceptTraffic = false;
 std::atomic<int32_t> g_tickCounter{0};
 

@@ -5,13 +5,13 @@
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <mutex>
 
 #include "traffic/aircraft_records.h"
+#include "traffic/record_ring.h"
 
 extern std::mutex g_trafficQueueMutex;
-extern std::deque<TrafficRecord> g_trafficQueue;
+extern RecordRing<TrafficRecord> g_trafficQueue;
 extern bool g_acceptTraffic;
 
 // The main loop's tick count (10 ms ticks); read by the traffic parser.

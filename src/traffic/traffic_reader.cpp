@@ -32,9 +32,11 @@ std::optional<double> lf_number(std::string_view field) {
     return value;
 }
 
-double lf_numberOr(std::string_view field, int code, const std::string& message) {
+// The number of a field; a refused field throws its error, whose text (the
+// prefix and the field) is built only then.
+double lf_numberOr(std::string_view field, int code, std::string_view prefix) {
     std::optional<double> v = lf_number(field);
-    if (!v) throw FieldError{code, message};
+    if (!v) throw FieldError{code, fmt::format("{}{}", prefix, field)};
     return *v;
 }
 
@@ -52,6 +54,19 @@ bool lf_excludedType(std::string_view type) {
 bool lf_excludedEmitter(std::string_view emitter) {
     return emitter.empty() || emitter == "B1" || emitter == "B2" || emitter == "B4" || emitter == "C1" ||
            emitter == "C2";
+}
+
+// Whether b lies within `limit` nautical miles of a (cosLatA: the cosine of
+// a's latitude). The distance is at least the difference of latitude and at
+// most that plus the way along a's parallel; only a point between the two
+// bounds, or within a hair of the limit, needs the exact great-circle distance.
+bool lf_withinNm(const LatLon& a, double cosLatA, const LatLon& b, double limit) {
+    constexpr double kMargin = 0.01;
+    constexpr double kNmPerDegree = kDegToRad * kEarthRadiusNm;
+    const double alongMeridian = std::fabs(a.lat - b.lat) * kNmPerDegree;
+    if (alongMeridian > limit + kMargin) return false;
+    if (alongMeridian + std::fabs(a.lon - b.lon) * kNmPerDegree * cosLatA < limit - kMargin) return true;
+    return gf_distanceNm(a, b) <= limit;
 }
 
 double lf_defaultTas(double altitude) {
@@ -75,6 +90,7 @@ void TrafficReader::onStopped() {
 void TrafficReader::setReferencePosition(LatLon position) {
     std::lock_guard<std::mutex> lock(filterMutex);
     referencePosition = position;
+    filterVersion.fetch_add(1);
 }
 
 LatLon TrafficReader::referencePositionNow() const {
@@ -85,6 +101,7 @@ LatLon TrafficReader::referencePositionNow() const {
 void TrafficReader::setParkElevation(std::optional<double> elevationFt) {
     std::lock_guard<std::mutex> lock(filterMutex);
     parkElevation = elevationFt;
+    filterVersion.fetch_add(1);
 }
 
 std::optional<double> TrafficReader::parkElevationNow() const {
@@ -109,9 +126,27 @@ void TrafficReader::processDatagram() {
     processLine();
 }
 
+void TrafficReader::lf_refreshFilters() {
+    if (filterVersion.load() != filters.version) {
+        std::lock_guard<std::mutex> lock(filterMutex);
+        filters.version = filterVersion.load();
+        filters.reference = referencePosition;
+        filters.parkElevation = parkElevation;
+        filters.cosReferenceLat = std::cos(referencePosition.lat * kDegToRad);
+    }
+    if (gf_parkAirportFilterChanged(filters.parkVersion, filters.park))
+        filters.cosParkLat = std::cos(filters.park.lat * kDegToRad);
+}
+
 void TrafficReader::processLine() {
+    // At most one lock of the queue mutex per line: the heard callsign and the
+    // record go in together.
+    TrafficRecord record;
+    bool queue = false;
+    heardCallsign = {};
     try {
-        lf_parseLine();
+        lf_refreshFilters();
+        queue = lf_parseLine(record);
     } catch (const FieldError& e) {
         const vtl::SysErrorException error(e.code, e.message);
         logBadInputOnce(std::to_string(e.code), fmt::format("exception in processLine: {}", error.what()));
@@ -119,55 +154,62 @@ void TrafficReader::processLine() {
         logBadInputOnce("exception", fmt::format("exception in processLine: {}", e.what()));
     } catch (...) {
     }
+    if (!queue && heardCallsign.empty()) return;
+    try {
+        std::lock_guard<std::mutex> lock(g_trafficQueueMutex);
+        if (!heardCallsign.empty()) heardCallsigns.emplace(heardCallsign);
+        if (!queue || !g_acceptTraffic) return;
+        record.waypoint.dueTick = g_tickCounter.load() + 3000;
+        g_trafficQueue.push_back(std::move(record));
+    } catch (const std::exception& e) {
+        logBadInputOnce("exception", fmt::format("exception in processLine: {}", e.what()));
+    }
 }
 
-void TrafficReader::lf_parseLine() {
+bool TrafficReader::lf_parseLine(TrafficRecord& record) {
     if (fields.size() < kFieldCount) {
         logBadInputOnce("short", fmt::format("traffic line with {} fields dropped: {}", fields.size(), text));
-        return;
+        return false;
     }
     const auto& f = fields;
     using enum rtfeed::TrafficField;  // the field positions by name
-    TrafficRecord record;
     Waypoint& wp = record.waypoint;
 
     // 1. Time stamp, before any other test.
-    record.timestamp = lf_numberOr(f[kTimestamp], 741, fmt::format("timestamp:{}", f[kTimestamp]));
+    record.timestamp = lf_numberOr(f[kTimestamp], 741, "timestamp:");
     lastTimestamp.store(record.timestamp);
 
     // 2. Registration.
     std::string_view reg = f[kRegistration];
     if (reg == "null" || reg.size() > 12) reg = {};
-    if (reg.empty() && f[kSource] == "F") return;
+    if (reg.empty() && f[kSource] == "F") return false;
 
     // 3, 4. Position.
-    wp.lat = lf_numberOr(f[kLatitude], 742, fmt::format("lat:{}", f[kLatitude]));
-    wp.lon = lf_numberOr(f[kLongitude], 743, fmt::format("lon:{}", f[kLongitude]));
+    wp.lat = lf_numberOr(f[kLatitude], 742, "lat:");
+    wp.lon = lf_numberOr(f[kLongitude], 743, "lon:");
     if (wp.lat < -90 || wp.lat > 90 || wp.lon < -180 || wp.lon > 180 ||
         (wp.lat >= 0 && wp.lat <= 0.0009 && wp.lon >= 0 && wp.lon <= 0.05))
         throw FieldError{744, fmt::format("lalo:{:.6f},{:.6f}", wp.lat, wp.lon)};
 
     // 5. Range.
     const LatLon point{wp.lat, wp.lon};
-    if (gf_distanceNm(referencePositionNow(), point) > g_rangeNm.load()) return;
+    if (!lf_withinNm(filters.reference, filters.cosReferenceLat, point, g_rangeNm.load())) return false;
 
     // 6. Heard callsigns, also of lines dropped later.
     // (A text far longer than any callsign is not kept: the set must not grow
     // without bound from a damaged feed.)
     if (collectHeard.load() && f[kCallsign] != "null" && !f[kCallsign].empty() && f[kCallsign].size() <= 32 &&
-        f[kCallsign].find('@') == std::string_view::npos) {
-        std::lock_guard<std::mutex> lock(g_trafficQueueMutex);
-        heardCallsigns.emplace(f[kCallsign]);
-    }
+        f[kCallsign].find('@') == std::string_view::npos)
+        heardCallsign = f[kCallsign];
 
     // 7, 8. Type and category filter.
     std::string_view type = f[kType];
     if (type == "null" || type == "0" || type == "ZZZZ") type = {};
-    if (lf_excludedEmitter(f[kEmitterCategory]) || type.empty() || type.size() > 4 || lf_excludedType(type)) return;
+    if (lf_excludedEmitter(f[kEmitterCategory]) || type.empty() || type.size() > 4 || lf_excludedType(type)) return false;
 
     // 9. True heading from ADS-B.
     if (f[kMessageType] == "adsb_icao") {
-        double heading = lf_numberOr(f[kTrueHeading], 745, fmt::format("true heading:{}", f[kTrueHeading]));
+        double heading = lf_numberOr(f[kTrueHeading], 745, "true heading:");
         if (heading > 360) throw FieldError{746, fmt::format("true heading:{:.2F}", heading)};
         if (heading == 0) wp.trueHeading = 2 * kPi;
         else if (heading > 0) wp.trueHeading = heading * kPi / 180;
@@ -181,18 +223,20 @@ void TrafficReader::lf_parseLine() {
         (void)end;
         if (ec != std::errc() || f[kHexId].empty() || f[kHexId][0] < '0' || f[kHexId][0] > '9')
             throw FieldError{640, "hexid incorrect" + lf_text(f[kHexId])};
-        if (id <= 10000) return;
+        if (id <= 10000) return false;
         record.hexid = id;
     }
 
     // 11, 12. Ground speed, altitude and the ground/air decision.
-    wp.groundSpeed = lf_numberOr(f[kGroundSpeed], 747, fmt::format("gs:{}", f[kGroundSpeed]));
-    double altitude = lf_numberOr(f[kAltitude], 641, fmt::format("altitude {} incorrect, from: {}", f[kAltitude], text));
+    wp.groundSpeed = lf_numberOr(f[kGroundSpeed], 747, "gs:");
+    std::optional<double> reported = lf_number(f[kAltitude]);
+    if (!reported) throw FieldError{641, fmt::format("altitude {} incorrect, from: {}", f[kAltitude], text)};
+    double altitude = *reported;
     const double gs = wp.groundSpeed;
     if (altitude <= 0) {
         altitude = 0;
     } else if (altitude < 14000) {
-        const double d = altitude - parkElevationNow().value_or(-1000.0);
+        const double d = altitude - filters.parkElevation.value_or(-1000.0);
         if (d <= 0 || (d <= 45 && gs <= 120) || (d <= 90 && gs <= 80) || (d <= 120 && gs <= 43)) altitude = 0;
     }
     if (altitude > 0 && gs <= 35) altitude = 0;
@@ -201,50 +245,47 @@ void TrafficReader::lf_parseLine() {
 
     // 13. Airborne high above the park airport while the range is 10 nm.
     if (wp.airborne && g_autoRange10Nm.load() && g_staticParkingActive.load() &&
-        altitude - gf_parkAirportFilter().elevation > 3000)
-        return;
+        altitude - filters.park.elevation > 3000)
+        return false;
 
     // 14, 15. Callsign and identity.
     std::string_view callsign = lf_nullIsEmpty(f[kCallsign]);
-    if (callsign.starts_with("TOW ")) return;
+    if (callsign.starts_with("TOW ")) return false;
     if (callsign.find('@') != std::string_view::npos) callsign = {};
-    if (callsign == "ERARMTR0") return;
-    if (reg.empty() && callsign.empty()) return;
+    if (callsign == "ERARMTR0") return false;
+    if (reg.empty() && callsign.empty()) return false;
 
     // 16. Ground traffic only near the park airport.
     if (!wp.airborne) {
-        const ParkAirportFilter park = gf_parkAirportFilter();
-        if (park.code.empty()) return;
-        if (gf_distanceNm(LatLon{park.lat, park.lon}, point) > 5.0) return;
+        const ParkAirportFilter& park = filters.park;
+        if (park.code.empty()) return false;
+        if (!lf_withinNm(LatLon{park.lat, park.lon}, filters.cosParkLat, point, 5.0)) return false;
     }
 
     // 17. Track.
-    wp.track = f[kTrack].empty() ? 0.0 : lf_numberOr(f[kTrack], 648, "track incorrect " + lf_text(f[kTrack]));
+    wp.track = f[kTrack].empty() ? 0.0 : lf_numberOr(f[kTrack], 648, "track incorrect ");
     if (wp.track == 0 && wp.trueHeading) wp.track = *wp.trueHeading * 180 / kPi;
 
     // 18, 19. Vertical speed and route.
-    wp.verticalSpeed = lf_numberOr(f[kVerticalSpeed], 748, fmt::format("vs:{}", f[kVerticalSpeed]));
-    record.route.departure = lf_text(lf_nullIsEmpty(f[kDeparture]));
-    record.route.destination = lf_text(lf_nullIsEmpty(f[kDestination]));
+    wp.verticalSpeed = lf_numberOr(f[kVerticalSpeed], 748, "vs:");
+    record.route.departure.assign(lf_nullIsEmpty(f[kDeparture]));
+    record.route.destination.assign(lf_nullIsEmpty(f[kDestination]));
 
     // 20. Roll, airborne only; the feed's sign is inverted.
     if (wp.airborne) {
-        double roll = lf_numberOr(f[kRoll], 750, fmt::format("roll:{}", f[kRoll]));
+        double roll = lf_numberOr(f[kRoll], 750, "roll:");
         if (roll != -1 && roll != 0) wp.roll = -roll * kPi / 180;
     }
 
     // 21. True airspeed.
-    wp.trueAirspeed = lf_numberOr(f[kTrueAirspeed], 691, "TAS incorrect" + lf_text(f[kTrueAirspeed]));
+    wp.trueAirspeed = lf_numberOr(f[kTrueAirspeed], 691, "TAS incorrect");
     if (wp.trueAirspeed == -1) wp.trueAirspeed = lf_defaultTas(altitude);
 
-    record.type = lf_text(type);
-    record.callsign = lf_text(callsign);
-    record.reg = lf_text(reg);
+    record.type.assign(type);
+    record.callsign.assign(callsign);
+    record.reg.assign(reg);
     wp.stop = false;
 
-    // 22. Queue.
-    std::lock_guard<std::mutex> lock(g_trafficQueueMutex);
-    if (!g_acceptTraffic) return;
-    wp.dueTick = g_tickCounter.load() + 3000;
-    g_trafficQueue.push_back(std::move(record));
+    // 22. Queued by processLine.
+    return true;
 }

@@ -12,6 +12,8 @@
 
 #include "foundation/feed_format.h"
 #include "foundation/geometry.h"
+#include "traffic/aircraft_records.h"
+#include "traffic/traffic_filter.h"
 #include "traffic/udp_reader.h"
 
 class TrafficReader : public UdpReader {
@@ -42,9 +44,26 @@ public:
     std::atomic<double> lastTimestamp{0.0};
 
 private:
-    void lf_parseLine();
+    // The filter values a line is judged by, taken at most once per line and
+    // then only when the main thread has changed them (reader thread only).
+    struct FilterSnapshot {
+        std::uint32_t version = 0;            // filterVersion when taken
+        std::uint32_t parkVersion = 0;
+        LatLon reference{};
+        double cosReferenceLat = 1.0;
+        std::optional<double> parkElevation;
+        ParkAirportFilter park;
+        double cosParkLat = 1.0;
+    };
+
+    void lf_refreshFilters();
+    // Fills `record` from the fields; true when it is to be queued.
+    bool lf_parseLine(TrafficRecord& record);
 
     mutable std::mutex filterMutex;           // guards the two values below
     LatLon referencePosition{};
     std::optional<double> parkElevation;
+    std::atomic<std::uint32_t> filterVersion{1};  // counts their changes, written under filterMutex
+    FilterSnapshot filters;
+    std::string_view heardCallsign;           // of the current line, inserted with the queueing
 };

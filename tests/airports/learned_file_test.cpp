@@ -72,7 +72,7 @@ TEST_F(LearnedFileTest, SettingsAreAppliedForTheStay)
          {{"LATERAL_RANGE", "150"}, {"MAX_LIVE", "20"}},
          20,
          100,
-         150.0,
+         200000.0 / 1852.0,  // the radius stays within what the simulator can be asked for
          30,
          7,
          {"LATERAL_RANGE           : 150", "MAX_LIVE                : 20"}},

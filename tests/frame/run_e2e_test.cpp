@@ -2,6 +2,7 @@
 // phase, main loop and exit thread, against the simulator stand-in and the
 // traffic feed on loopback, with the headless window. Checked through Log.txt,
 // the stand-ins' state and the exit code.
+#include "foundation/geometry.h"
 #include "foundation/options.h"
 #include "foundation/parameter_file.h"
 #include "frame/entry.h"
@@ -14,6 +15,7 @@
 #include "simlink/sim_link_state.h"
 #include "simlink/sim_queues.h"
 #include "traffic/readers.h"
+#include "ui/main_window.h"
 #include "simulator.h"
 #include "support/child_process.h"
 #include "support/free_port.h"
@@ -23,6 +25,7 @@
 #include "support/wait_for.h"
 #include "traffic_feed.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
@@ -32,6 +35,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <future>
@@ -402,6 +406,68 @@ TEST_F(ProgramRun, FeedVanishingDuringTheRunNeverBlocksTheExit) {
 } // namespace
 
 namespace {
+
+// The live aircraft of the recording that reached the simulator, by tail number.
+std::map<std::string, vsim::ObjectState> lf_createdByTail(const vsim::Simulator& sim) {
+    std::map<std::string, vsim::ObjectState> created;
+    for (const auto& o : sim.state().objects)
+        if (o.createdByClient) created[o.tailNumber] = o;
+    return created;
+}
+
+// Created, paired, frozen, released and through its first events.
+bool lf_driven(const std::map<std::string, vsim::ObjectState>& created, const std::string& tail) {
+    auto it = created.find(tail);
+    return it != created.end() && it->second.released && it->second.lastEvents.contains("STROBES_SET");
+}
+
+TEST_F(ProgramRun, RecordedTrafficWithinTheSetRadiusAppearsInTheSimulator) {
+    options["AUTO_RANGE"] = "false";
+    options["LATERAL_RANGE"] = "40";
+    realTrafficOnThisComputer();
+    startSimulator();
+    sim->moveUser(50.0379, 8.5622, 364.0, 250.0);
+    startFeed();
+    startProgram();
+    ASSERT_TRUE(inMainLoop());
+    // Reports are due 30 s after they arrived; the creation follows within seconds.
+    ASSERT_TRUE(waitFor([&] {
+        const auto created = lf_createdByTail(*sim);
+        return lf_driven(created, "CFG5TW") && lf_driven(created, "BAW907");
+    }, 90s));
+    const auto created = lf_createdByTail(*sim);
+    const vsim::ObjectState& cfg = created.at("CFG5TW");
+    EXPECT_EQ(cfg.title, "Vantrell Demo A320-200 DLH D-AIZA");
+    EXPECT_TRUE(cfg.frozenLatLon && cfg.frozenAltitude && cfg.frozenAttitude);
+    EXPECT_EQ(cfg.departure, "PMI");
+    EXPECT_EQ(cfg.destination, "FRA");
+    EXPECT_EQ(created.at("BAW907").title, "Vantrell Demo A320-200 BAW G-EUYA");
+    EXPECT_TRUE(cfg.enginesRunning);
+    for (const char* never : {"DLH400_", "OPS VEH2", "NULL1", "NANALT", "TOW"}) EXPECT_FALSE(created.contains(never)) << never;
+    // The window counts the live aircraft that fly in the simulator.
+    EXPECT_TRUE(waitFor([&] {
+        return g_mainWindow.liveCount.load() == static_cast<int>(lf_createdByTail(*sim).size());
+    }, 5s));
+    shell->requestClose();
+    EXPECT_EQ(exitCode(), 0);
+    // The program took its aircraft out of the simulator as it ended.
+    EXPECT_TRUE(waitFor([&] { return lf_createdByTail(*sim).empty(); }, 10s));
+}
+
+TEST_F(ProgramRun, AutomaticRadiusOnTheGroundKeepsFarTrafficOut) {
+    realTrafficOnThisComputer();
+    startSimulator();
+    sim->moveUser(50.0379, 8.5622, 364.0, 250.0);
+    startFeed();
+    startProgram();
+    ASSERT_TRUE(inMainLoop());
+    // CFG5TW comes within 10 nm half a minute into the recording.
+    ASSERT_TRUE(waitFor([&] { return lf_driven(lf_createdByTail(*sim), "CFG5TW"); }, 120s));
+    EXPECT_EQ(g_rangeNm.load(), 10.0);
+    EXPECT_FALSE(lf_createdByTail(*sim).contains("BAW907")) << "about 20 nm away";
+    shell->requestClose();
+    EXPECT_EQ(exitCode(), 0);
+}
 
 // The built programs themselves: the simulator stand-in, the traffic feed and
 // the program (headless), as scripts/run.sh starts them. The simulator ending

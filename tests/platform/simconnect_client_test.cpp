@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "platform/sim_wire.h"
@@ -229,10 +230,13 @@ TEST(SimConnectClient, SendingAndDispatchingOnTwoThreads)
         }
         done = true;
     });
-    while (!done) {
+    // Frames are sent and dispatched while the other thread sends, and on until
+    // one has been dispatched: a fast sender may be through before the first.
+    EXPECT_TRUE(waitFor([&] {
         sim.sendFrame();
         c.pump();
-    }
+        return done.load() && c.count(SIMCONNECT_RECV_ID_EVENT_FRAME) > 0;
+    }));
     sender.join();
     EXPECT_TRUE(waitFor([&] { return sim.object(obj)->positionUpdates == kSends; }));
     EXPECT_NEAR(sim.object(obj)->lat, 50 + (kSends - 1) * 1e-5, 1e-9);
@@ -279,3 +283,51 @@ TEST(SimConnectClient, CallsInsideTheHandlerKeepTheirOrder)
 }
 
 }  // namespace
+
+namespace {
+
+// Runs the wait on a thread of its own; true when it returned within the bound.
+bool lf_waitReturns(HANDLE h, DWORD timeoutMs, std::chrono::seconds bound, const std::function<void()>& meanwhile = {})
+{
+    std::atomic<bool> returned{false};
+    std::thread waiter([&] {
+        gf_simWaitForMessage(h, timeoutMs);
+        returned = true;
+    });
+    if (meanwhile) meanwhile();
+    const bool ok = waitFor([&] { return returned.load(); }, bound);
+    if (!ok) gf_simWakeWait(h);
+    waiter.join();
+    return ok;
+}
+
+}  // namespace
+
+// The link thread sleeps in the wait between messages: a message, a wake and
+// a vanished peer each end it long before its time-out.
+TEST(SimConnectClient, WaitForMessageEndsWithMessageWakeOrLostPeer)
+{
+    vsim::Simulator sim(testSimOptions());
+    sim.start();
+    SimTestConnection c(sim);
+    ASSERT_NE(c.waitForKind(SIMCONNECT_RECV_ID_OPEN), nullptr);
+    ASSERT_EQ(SimConnect_SubscribeToSystemEvent(c.h, 204, "Frame"), S_OK);
+    ASSERT_TRUE(waitFor([&] { return sim.callCount("SubscribeToSystemEvent") == 1; }));
+    constexpr DWORD kLong = 60000;
+
+    EXPECT_TRUE(lf_waitReturns(c.h, kLong, std::chrono::seconds(10), [&] { sim.sendFrame(30.0f); }));
+    EXPECT_NE(c.waitForKind(SIMCONNECT_RECV_ID_EVENT_FRAME), nullptr);
+    EXPECT_TRUE(lf_waitReturns(c.h, kLong, std::chrono::seconds(10), [&] { gf_simWakeWait(c.h); }));
+    // A wake given before the wait ends the next wait.
+    gf_simWakeWait(c.h);
+    EXPECT_TRUE(lf_waitReturns(c.h, kLong, std::chrono::seconds(10)));
+    // With nothing to wake it the wait lasts its time-out.
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(lf_waitReturns(c.h, 50, std::chrono::seconds(10)));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
+
+    EXPECT_TRUE(lf_waitReturns(c.h, kLong, std::chrono::seconds(10), [&] { sim.dropClients(); }));
+    EXPECT_NE(c.waitForKind(SIMCONNECT_RECV_ID_QUIT), nullptr);
+    EXPECT_TRUE(lf_waitReturns(c.h, kLong, std::chrono::seconds(10)));
+    EXPECT_EQ(gf_simWaitForMessage(nullptr, 10), E_INVALIDARG);
+}

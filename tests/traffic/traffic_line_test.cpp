@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
+#include "foundation/geometry.h"
 #include "foundation/options.h"
 #include "frame/program_state.h"
 #include "support/log_capture.h"
@@ -131,6 +135,9 @@ const LineCase kCases[] = {
          EXPECT_FALSE(r.waypoint.stop);
      }},
     {"VehicleInsideCallsign", {{kCallsign, "OPS VEH1"}}, Outcome::dropped},
+    {"VehicleAtTheEnd", {{kEmitterCategory, "A3 VEH"}}, Outcome::dropped},
+    {"VehWithoutBlankIsNoVehicle", {{kCallsign, "VEH1"}}, Outcome::queued},
+    {"BlankVeAtTheEndIsNoVehicle", {{kEmitterCategory, "A3 VE"}}, Outcome::queued},
     {"EmitterC1", {{kEmitterCategory, "C1"}}, Outcome::dropped},
     {"EmitterEmpty", {{kEmitterCategory, ""}}, Outcome::dropped},
     {"TypeGlider", {{kType, "GLID"}}, Outcome::dropped},
@@ -281,6 +288,88 @@ TEST_F(TrafficLineTest, HostileBytesNeverCrashTheParser) {
     feed(commas);
     feed(makeLine({{kCallsign, std::string(5000, 'A')}, {kType, std::string(2000, 'B')}}));
     EXPECT_TRUE(taken().empty());
+}
+
+// The range and the ground test (5 nm around the park airport) decide as the
+// great-circle distance does, also within a hair of the limit, far north and
+// across the date line.
+TEST_F(TrafficLineTest, RangeDecisionsFollowTheGreatCircleDistance) {
+    struct Place {
+        LatLon centre;
+        double rangeNm;
+    };
+    const Place places[] = {{{50.0379, 8.5622}, 40.0}, {{78.2461, 15.4656}, 25.0}, {{-16.6, 179.95}, 60.0},
+                            {{0.5, 0.5}, 250.0}, {{-33.9, 151.2}, 0.5}};
+    const double offsets[] = {-5.0, -0.05, -0.011, -0.009, -1e-6, 0.0, 1e-6, 0.009, 0.011, 0.05, 3.0};
+    int queuedCount = 0, droppedCount = 0;
+    for (const Place& place : places) {
+        reader->setReferencePosition(place.centre);
+        g_rangeNm = place.rangeNm;
+        for (int bearing = 0; bearing < 360; bearing += 45) {
+            for (double offset : offsets) {
+                const double feet = (place.rangeNm + offset) * 6076.115486;
+                const LatLon p = gf_destinationPoint(place.centre, bearing * kDeg, feet);
+                const std::string lat = fmt::format("{}", p.lat), lon = fmt::format("{}", p.lon);
+                const LatLon parsed{std::stod(lat), std::stod(lon)};
+                const bool inside = gf_distanceNm(place.centre, parsed) <= place.rangeNm;
+                feed(makeLine({{kLatitude, lat}, {kLongitude, lon}}));
+                EXPECT_EQ(taken().size(), inside ? 1u : 0u)
+                    << "range " << place.rangeNm << " at " << lat << "," << lon;
+                (inside ? queuedCount : droppedCount) += 1;
+            }
+        }
+    }
+    EXPECT_GT(queuedCount, 100);
+    EXPECT_GT(droppedCount, 100);
+
+    g_rangeNm = 40.0;
+    reader->setReferencePosition({50.0333, 8.5706});
+    const LatLon park{50.0333, 8.5706};
+    for (int bearing = 0; bearing < 360; bearing += 30) {
+        for (double offset : offsets) {
+            const LatLon p = gf_destinationPoint(park, bearing * kDeg, (5.0 + offset) * 6076.115486);
+            const std::string lat = fmt::format("{}", p.lat), lon = fmt::format("{}", p.lon);
+            const bool near = gf_distanceNm(park, LatLon{std::stod(lat), std::stod(lon)}) <= 5.0;
+            feed(makeLine(ground({{kLatitude, lat}, {kLongitude, lon}})));
+            EXPECT_EQ(taken().size(), near ? 1u : 0u) << "ground at " << lat << "," << lon;
+        }
+    }
+}
+
+// The filter values are taken once per line: a change of the main thread
+// counts from the next line on.
+TEST_F(TrafficLineTest, FilterChangesCountFromTheNextLine) {
+    const std::string airborne = makeLine({});
+    const std::string low = makeLine({{kAltitude, "400"}, {kGroundSpeed, "60"}});  // ground unless the park airport is high
+    const std::string ground = makeLine(::ground());
+    feed(airborne);
+    EXPECT_EQ(taken().size(), 1u);
+    reader->setReferencePosition({40.0, 8.6});
+    feed(airborne);
+    EXPECT_TRUE(taken().empty());
+    reader->setReferencePosition({50.0, 8.6});
+    feed(airborne);
+    EXPECT_EQ(taken().size(), 1u);
+
+    reader->setParkElevation(364.0);
+    feed(low);
+    std::vector<TrafficRecord> r = taken();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_FALSE(r[0].waypoint.airborne);
+    reader->setParkElevation(std::nullopt);
+    feed(low);
+    r = taken();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_TRUE(r[0].waypoint.airborne);
+
+    feed(ground);
+    EXPECT_EQ(taken().size(), 1u);
+    gf_setParkAirportFilter({"EDDM", "MUC", 48.3538, 11.7861, 1487.0});
+    feed(ground);
+    EXPECT_TRUE(taken().empty());
+    gf_setParkAirportFilter({"EDDF", "FRA", 50.0333, 8.5706, 364.0});
+    feed(ground);
+    EXPECT_EQ(taken().size(), 1u);
 }
 
 }  // namespace

@@ -3,13 +3,15 @@
 //   vntr-simulator [--port N] [--address A] [--install DIR] [--v5 | --v6]
 //                  [--app-name TEXT] [--version MAJOR.MINOR.BUILD.REV]
 //                  [--fps N] [--manual] [--paused] [--script FILE]
-//                  [--state FILE] [--port-file FILE] [--config-dir DIR]
+//                  [--state FILE] [--picture FILE [--picture-title TEXT]]
+//                  [--port-file FILE] [--config-dir DIR]
 //                  [--user-title TEXT] [--user-model CODE] [--user-pos LAT,LON[,ALT[,HDG]]]
 //
 // Serves the simulator connection on ADDRESS:PORT (default 127.0.0.1:50500,
 // port 0 = any free port). Runs the script, then reads commands from stdin
 // ("help" lists them); ends on "quit", SIGINT or SIGTERM, sending QUIT to its
-// clients, and writes its state as JSON to the --state file (stdout without).
+// clients, and writes its state as JSON to the --state file (stdout without)
+// and the tracks of the AI aircraft as a PNG map to the --picture file.
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -43,7 +45,7 @@ int main(int argc, char** argv)
     vsim::Options options;
     options.port = 50500;
     options.autoClock = true;
-    std::string script, stateFile, portFile, configDir;
+    std::string script, stateFile, portFile, configDir, pictureFile, pictureTitle;
     std::string userTitle, userModel, userPos;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -71,6 +73,8 @@ int main(int argc, char** argv)
         else if (a == "--paused") options.simRunning = false;
         else if (a == "--script") script = value();
         else if (a == "--state") stateFile = value();
+        else if (a == "--picture") pictureFile = value();
+        else if (a == "--picture-title") pictureTitle = value();
         else if (a == "--port-file") portFile = value();
         else if (a == "--config-dir") configDir = value();
         else if (a == "--user-title") userTitle = value();
@@ -114,17 +118,20 @@ int main(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
 
     vsim::Scenario scenario(sim, std::cout);
-    if (!script.empty()) {
-        std::ifstream in(script);
-        if (!in) std::fprintf(stderr, "vntr-simulator: cannot read %s\n", script.c_str());
-        else if (!scenario.runAll(in)) g_end = true;
-    }
-    if (!g_end) {
-        // stdin may block for ever: read it on a thread of its own.
-        std::thread([&] {
-            if (!scenario.runAll(std::cin)) g_end = true;
-        }).detach();
-    }
+    // The script (which may wait) and then stdin (which may block for ever)
+    // run on a thread of their own, so that a signal ends the stand-in at once.
+    std::thread([&] {
+        if (!script.empty()) {
+            std::ifstream in(script);
+            if (!in) {
+                std::fprintf(stderr, "vntr-simulator: cannot read %s\n", script.c_str());
+            } else if (!scenario.runAll(in)) {
+                g_end = true;
+                return;
+            }
+        }
+        if (!scenario.runAll(std::cin)) g_end = true;
+    }).detach();
     while (!g_end) std::this_thread::sleep_for(std::chrono::milliseconds(50));
 
     sim.quit();
@@ -136,6 +143,8 @@ int main(int argc, char** argv)
         std::ofstream out(stateFile, std::ios::binary);
         out << text << "\n";
     }
+    if (!pictureFile.empty() && !sim.writeTrackPicture(pictureFile, pictureTitle))
+        std::fprintf(stderr, "vntr-simulator: cannot write %s\n", pictureFile.c_str());
     sim.stop();
     std::_Exit(0);  // the stdin thread may still be blocked in its read
 }

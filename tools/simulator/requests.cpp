@@ -208,6 +208,15 @@ void Simulator::Impl::handleRequest(Client& c, const simwire::FrameHeader& h, st
             ObjectState& s = o->second;
             if (!s.user) s.onGround = s.altitudeFt <= w.groundAltitudeFt + w.staticCgFt + 1.0;
             ++s.positionUpdates;
+            if (s.createdByClient) {
+                Track& t = tracks[s.id];
+                const auto now = std::chrono::steady_clock::now();
+                if (t.points.empty() || now - t.lastSample >= std::chrono::seconds(1)) {
+                    t.tailNumber = s.tailNumber;
+                    t.points.push_back({s.lat, s.lon, s.altitudeFt, s.onGround});
+                    t.lastSample = now;
+                }
+            }
             return;
         }
         case Op::subscribe: {

@@ -30,6 +30,7 @@ const char* const kScenarioHelp =
     "  drop                              close every connection without QUIT\n"
     "  wait SECONDS | wait-client [SECONDS]\n"
     "  state [FILE]                      JSON state to FILE or here\n"
+    "  picture FILE [TITLE]              the AI aircraft's tracks as a PNG map\n"
     "  titles                            installed titles\n"
     "  quit                              QUIT to every client and end\n";
 
@@ -164,6 +165,11 @@ bool Scenario::run(const std::string& rawLine)
             f << text << "\n";
             if (!f) m_out << "cannot write " << file << "\n";
         }
+    } else if (cmd == "picture") {
+        std::string file;
+        in >> file;
+        if (file.empty()) return fail();
+        if (!m_sim.writeTrackPicture(file, lf_rest(in))) m_out << "cannot write " << file << "\n";
     } else if (cmd == "titles") {
         for (const auto& t : m_sim.titles()) m_out << t << "\n";
     } else if (cmd == "quit" || cmd == "exit") {

@@ -100,6 +100,9 @@ struct Simulator::Impl {
     double frameRate = 30;
     std::chrono::steady_clock::time_point nextFrame, nextSecond;
 
+    // Positions of the client's AI aircraft, one sample a second each.
+    std::map<std::uint32_t, Track> tracks;
+
     std::deque<CallRecord> callLog;
     std::map<std::string, std::uint64_t> callCounts;
 

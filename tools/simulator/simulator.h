@@ -74,6 +74,17 @@ struct CallRecord {
     std::string text;           // kind and args, texts quoted: AddToDataDefinition 402 "Plane Latitude" ...
 };
 
+// Where an AI aircraft of a client was, once a second.
+struct TrackPoint {
+    double lat = 0, lon = 0, altitudeFt = 0;
+    bool onGround = true;
+};
+struct Track {
+    std::string tailNumber;
+    std::vector<TrackPoint> points;
+    std::chrono::steady_clock::time_point lastSample{};
+};
+
 struct State {
     bool simRunning = true;
     std::int64_t zuluEpochSeconds = 0;
@@ -156,6 +167,11 @@ public:
     std::vector<CallRecord> calls() const;
     std::uint64_t callCount(const std::string& kind) const;  // kept beyond the log limit
     void clearCalls();
+    // The tracks of the client's AI aircraft, removed ones included.
+    std::vector<Track> tracks() const;
+    // Draws the tracks as a PNG map (ground and air in two colours, a scale,
+    // the title); false when the file cannot be written.
+    bool writeTrackPicture(const std::filesystem::path& file, const std::string& title) const;
 
     struct Impl;
 

@@ -1,0 +1,590 @@
+// The motion of live aircraft without a simulator: scripted reports arrive
+// tick by tick as the feed would deliver them (due 30 s after arrival), the
+// traffic step moves the aircraft, and the harness plays the simulator's part
+// (height above ground, the touchdown event). Checked through end states and
+// invariants rather than every number.
+#include <cmath>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "support/log_capture.h"
+#include "traffic/traffic_filter.h"
+#include "traffic/weather_reader.h"
+#include "traffic_fixture.h"
+
+namespace {
+
+constexpr double kFeetPerNm = 6076.11549;
+
+struct Report {
+    int arrivalTick;
+    double lat, lon;
+    double gs;
+    double altitude;       // 0 on the ground
+    double verticalSpeed;  // ft/min
+    double track = 90.0;
+};
+
+class Motion : public TrafficTest {
+protected:
+    void SetUp() override {
+        TrafficTest::SetUp();
+        MAX_HOLDING_MINUTES.value = 1;
+        STRAIGHT_PBS_ONLY.value = false;
+        g_qnh = 1013;
+        g_autoRange10Nm = false;
+        g_rangeNm = 40.0;
+        g_userAircraft.lat = 50.0;
+        g_userAircraft.lon = 8.55;
+        g_userAircraft.altitude = 364.0;
+        gf_setParkAirportFilter({});
+    }
+    void TearDown() override {
+        gf_setParkAirportFilter({});
+        TrafficTest::TearDown();
+    }
+
+    // A live aircraft in the simulator at the first report's place.
+    LiveAircraft& aircraftAt(const Report& first, uint32_t state, const std::string& type = "A320") {
+        TrafficRecord r = makeRecord(40001, 1000.0, first.gs, first.altitude, "DLH4AB", type);
+        r.waypoint.lat = first.lat;
+        r.waypoint.lon = first.lon;
+        r.waypoint.track = first.track;
+        r.waypoint.verticalSpeed = first.verticalSpeed;
+        r.waypoint.trueAirspeed = first.gs;
+        r.waypoint.dueTick = first.arrivalTick + 3000;
+        LiveAircraft& a = addLive(r);
+        a.simStatus = inSim;
+        a.objectId = 100;
+        a.state = state;
+        a.onGround = first.altitude <= 0.0;
+        a.staticCg = 7.5;
+        a.position.lat = first.lat;
+        a.position.lon = first.lon;
+        a.position.heading = first.track * kDegToRad;
+        a.position.altitude = first.altitude > 0.0 ? first.altitude : a.staticCg;
+        a.agl = first.altitude > 0.0 ? first.altitude : 0.0;
+        return a;
+    }
+
+    static Waypoint point(const Report& r) {
+        Waypoint w;
+        w.lat = r.lat;
+        w.lon = r.lon;
+        w.groundSpeed = r.gs;
+        w.trueAirspeed = r.gs;
+        w.altitude = r.altitude;
+        w.airborne = r.altitude > 0.0;
+        w.verticalSpeed = r.verticalSpeed;
+        w.track = r.track;
+        w.dueTick = r.arrivalTick + 3000;
+        return w;
+    }
+
+    // Runs the traffic step over the reports; the harness reports the height
+    // above a flat world at sea level and the touchdown. `each` sees every tick.
+    void fly(LiveAircraft& a, const std::vector<Report>& reports, int ticks,
+             const std::function<void(const LiveAircraft&)>& each = {}) {
+        const uint32_t hexid = a.hexid;
+        std::size_t next = 1;
+        for (int i = 0; i < ticks; ++i) {
+            LiveAircraft* live = find(hexid);
+            if (!live || live->simStatus != inSim) return;
+            while (next < reports.size() && reports[next].arrivalTick <= g_tickCounter.load())
+                live->addReportedPosition(point(reports[next++]));
+            live->agl = std::max(0.0, live->position.altitude - (live->onGround ? live->staticCg : 0.0));
+            if (!live->onGround && live->transitionCountdown <= 1 && live->position.altitude <= live->staticCg)
+                live->touchDown();
+            lf_moveLiveAircraft();
+            g_tickCounter = g_tickCounter.load() + 1;
+            live = find(hexid);
+            if (!live) return;
+            ASSERT_TRUE(std::isfinite(live->position.lat) && std::isfinite(live->position.lon) &&
+                        std::isfinite(live->position.altitude) && std::isfinite(live->position.heading));
+            if (each) each(*live);
+        }
+    }
+
+    static LiveAircraft* find(uint32_t hexid) {
+        for (LiveAircraft& a : g_liveAircraft)
+            if (a.hexid == hexid) return &a;
+        return nullptr;
+    }
+
+    // Reports along a line from (lat, lon) eastward every `every` ticks.
+    static std::vector<Report> eastward(double lat, double lon, double gs, int count, int every = 500) {
+        std::vector<Report> out;
+        for (int k = 0; k < count; ++k) {
+            const double nm = gs * (k * every / 100.0) / 3600.0;
+            out.push_back({k * every, lat, lon + nm / 60.0 / std::cos(lat * kDegToRad), gs, 0.0, 0.0, 90.0});
+        }
+        return out;
+    }
+
+    static bool sawEvent(const std::vector<ClientEvent>& events, uint32_t id, uint32_t value) {
+        for (const ClientEvent& e : events)
+            if (e.eventId == id && e.value == value) return true;
+        return false;
+    }
+};
+
+TEST_F(Motion, StraightTaxiFollowsTheReportsHoldsAtTheEndAndGoesAfterTheHoldingTime) {
+    const auto reports = eastward(50.0, 8.5, 15.0, 12);
+    LiveAircraft& a = aircraftAt(reports[0], taxi);
+    double lastLon = a.position.lon;
+    bool wentBack = false;
+    int removedAt = -1;
+    fly(a, reports, 30000, [&](const LiveAircraft& live) {
+        if (live.position.lon < lastLon - 1e-12) wentBack = true;
+        lastLon = live.position.lon;
+        if (live.simStatus == removing && removedAt < 0) removedAt = g_tickCounter.load();
+    });
+    EXPECT_FALSE(wentBack) << "never back along the path";
+    const LiveAircraft* live = find(40001);
+    ASSERT_NE(live, nullptr);
+    EXPECT_EQ(live->simStatus, static_cast<uint32_t>(removing)) << "held longer than MAX_HOLDING_MINUTES";
+    EXPECT_LT(gf_distanceNm({live->position.lat, live->position.lon}, {reports.back().lat, reports.back().lon}) * 1852.0,
+              5.0)
+        << "stands where the reports ended";
+    // The last report is due at 5500 + 3000; holding starts there and lasts
+    // more than one whole minute.
+    EXPECT_GT(removedAt, 8500 + 12000);
+    EXPECT_LT(removedAt, 8500 + 12000 + 1000);
+}
+
+TEST_F(Motion, TaxiCornerIsFlownAsACurveWithoutAJump) {
+    // East for 60 s, then north.
+    std::vector<Report> reports = eastward(50.0, 8.5, 15.0, 7);
+    const Report corner = reports.back();
+    for (int k = 1; k <= 6; ++k) {
+        const double nm = 15.0 * (k * 5.0) / 3600.0;
+        reports.push_back({corner.arrivalTick + k * 500, corner.lat + nm / 60.0, corner.lon, 15.0, 0.0, 0.0, 0.0});
+    }
+    LiveAircraft& a = aircraftAt(reports[0], taxi);
+    bool curved = false;
+    double lastLat = a.position.lat;
+    double lastLon = a.position.lon;
+    double biggestStepM = 0.0;
+    fly(a, reports, 10000, [&](const LiveAircraft& live) {
+        if (live.curveActive()) curved = true;
+        biggestStepM = std::max(biggestStepM,
+                                gf_distanceNm({lastLat, lastLon}, {live.position.lat, live.position.lon}) * 1852.0);
+        lastLat = live.position.lat;
+        lastLon = live.position.lon;
+    });
+    EXPECT_TRUE(curved);
+    EXPECT_LT(biggestStepM, 0.5) << "15 kt is under 8 cm a tick; a curve never jumps";
+    const LiveAircraft* live = find(40001);
+    ASSERT_NE(live, nullptr);
+    const double heading = live->position.heading * kRadToDeg;
+    EXPECT_TRUE(heading < 10.0 || heading > 350.0) << heading;
+}
+
+TEST_F(Motion, TakeOffRollLiftsOffClimbsOutAndRaisesTheGear) {
+    std::vector<Report> reports;
+    double nm = 0.0;
+    int tick = 0;
+    for (double gs : {20.0, 40.0, 60.0, 80.0, 100.0, 120.0, 140.0, 155.0}) {
+        reports.push_back({tick, 50.0, 8.5 + nm / 60.0 / std::cos(50.0 * kDegToRad), gs, 0.0, 0.0, 90.0});
+        nm += gs * 3.0 / 3600.0;
+        tick += 300;
+    }
+    double altitude = 0.0;
+    for (int k = 0; k < 30; ++k) {
+        altitude += 150.0;
+        reports.push_back({tick, 50.0, 8.5 + nm / 60.0 / std::cos(50.0 * kDegToRad), 165.0, altitude, 3000.0, 90.0});
+        nm += 165.0 * 3.0 / 3600.0;
+        tick += 300;
+    }
+    LiveAircraft& a = aircraftAt(reports[0], taxi);
+    std::vector<uint32_t> states;
+    fly(a, reports, 14000, [&](const LiveAircraft& live) {
+        if (states.empty() || states.back() != live.state) states.push_back(live.state);
+    });
+    const LiveAircraft* live = find(40001);
+    ASSERT_NE(live, nullptr);
+    EXPECT_TRUE(live->takeOffStarted || live->state == airborne);
+    EXPECT_EQ(states, (std::vector<uint32_t>{taxi, takeOff, airborne}));
+    EXPECT_FALSE(live->onGround);
+    EXPECT_GT(live->position.altitude, 800.0);
+    const auto events = takeClientEvents();
+    EXPECT_TRUE(sawEvent(events, kSpoilersSet, 0)) << "spoilers in for the roll";
+    EXPECT_TRUE(sawEvent(events, kGearSet, 0)) << "gear up in the climb-out";
+    EXPECT_TRUE(sawEvent(events, kLandingLightsSet, 1));
+}
+
+TEST_F(Motion, ApproachNearTheParkAirportFlaresInStagesAndTouchesDown) {
+    gf_setParkAirportFilter({"EDDF", "FRA", 50.0, 8.6, 0.0});
+    // 1500 ft, 5 nm west of the airport, 140 kt, 700 ft/min down to the ground.
+    std::vector<Report> reports;
+    double nm = 0.0;
+    double altitude = 1500.0;
+    int tick = 0;
+    while (altitude > 0.0) {
+        reports.push_back({tick, 50.0, 8.5 + nm / 60.0 / std::cos(50.0 * kDegToRad), 140.0, altitude, -700.0, 90.0});
+        nm += 140.0 * 4.0 / 3600.0;
+        altitude -= 700.0 * 4.0 / 60.0;
+        tick += 400;
+    }
+    for (double gs : {120.0, 90.0, 60.0, 30.0, 15.0, 15.0, 15.0}) {
+        reports.push_back({tick, 50.0, 8.5 + nm / 60.0 / std::cos(50.0 * kDegToRad), gs, 0.0, 0.0, 90.0});
+        nm += gs * 4.0 / 3600.0;
+        tick += 400;
+    }
+    LiveAircraft& a = aircraftAt(reports[0], airborne);
+    std::vector<int32_t> stages;
+    bool approach = false;
+    bool touched = false;
+    bool fastRange = false;
+    fly(a, reports, tick + 3000, [&](const LiveAircraft& live) {
+        if (stages.empty() || stages.back() != live.flareStage) stages.push_back(live.flareStage);
+        approach = approach || live.approachConfig;
+        touched = touched || live.touchedDown;
+        fastRange = fastRange || g_fastRangeRequest;
+    });
+    EXPECT_TRUE(approach);
+    EXPECT_TRUE(touched);
+    EXPECT_TRUE(fastRange) << "the range is asked for faster during the flare";
+    EXPECT_FALSE(g_fastRangeRequest) << "and slower again after the touchdown";
+    EXPECT_EQ(stages, (std::vector<int32_t>{0, 1, 2, 3, 4, 0}));
+    const LiveAircraft* live = find(40001);
+    ASSERT_NE(live, nullptr);
+    EXPECT_TRUE(live->onGround);
+    EXPECT_GE(live->position.altitude, 0.0) << "never through the ground";
+    const auto events = takeClientEvents();
+    EXPECT_TRUE(sawEvent(events, kSpoilersSet, 16383)) << "spoilers out at the touchdown";
+    EXPECT_TRUE(sawEvent(events, kFlapsSet, 16383)) << "full flaps on the approach";
+}
+
+TEST_F(Motion, ApproachFarFromAnyParkAirportReachesTheGroundWithoutFlare) {
+    std::vector<Report> reports;
+    double nm = 0.0;
+    double altitude = 1000.0;
+    int tick = 0;
+    while (altitude > 0.0) {
+        reports.push_back({tick, 50.0, 8.5 + nm / 60.0 / std::cos(50.0 * kDegToRad), 140.0, altitude, -700.0, 90.0});
+        nm += 140.0 * 4.0 / 3600.0;
+        altitude -= 700.0 * 4.0 / 60.0;
+        tick += 400;
+    }
+    for (double gs : {100.0, 60.0, 20.0}) {
+        reports.push_back({tick, 50.0, 8.5 + nm / 60.0 / std::cos(50.0 * kDegToRad), gs, 0.0, 0.0, 90.0});
+        nm += gs * 4.0 / 3600.0;
+        tick += 400;
+    }
+    LiveAircraft& a = aircraftAt(reports[0], airborne);
+    bool flared = false;
+    bool touched = false;
+    fly(a, reports, tick + 3000, [&](const LiveAircraft& live) {
+        flared = flared || live.flareStage != 0;
+        touched = touched || live.touchedDown;
+    });
+    const LiveAircraft* live = find(40001);
+    ASSERT_NE(live, nullptr);
+    EXPECT_FALSE(flared);
+    EXPECT_FALSE(touched) << "no landing branch without an approach";
+    EXPECT_TRUE(live->onGround);
+}
+
+TEST_F(Motion, AirborneAircraftWhoseReportsStopFliesEightPointsOrGoesAtOnceWithTheAutomaticRange) {
+    for (const bool autoRange : {false, true}) {
+        SCOPED_TRACE(autoRange ? "automatic 10 nm range" : "set range");
+        g_liveAircraft.clear();
+        g_tickCounter = 0;
+        g_autoRange10Nm = autoRange;
+        std::vector<Report> reports;
+        for (int k = 0; k < 3; ++k)
+            reports.push_back({k * 800, 50.0, 8.5 + 250.0 * k * 8.0 / 3600.0 / 60.0 / std::cos(50.0 * kDegToRad),
+                               250.0, 5000.0, 0.0, 90.0});
+        LiveAircraft& a = aircraftAt(reports[0], airborne);
+        std::vector<double> speeds;
+        int removedAt = -1;
+        fly(a, reports, 20000, [&](const LiveAircraft& live) {
+            if (!live.path.empty() && (speeds.empty() || speeds.back() != live.path.back().groundSpeed))
+                speeds.push_back(live.path.back().groundSpeed);
+            if (live.simStatus == removing && removedAt < 0) removedAt = g_tickCounter.load();
+        });
+        ASSERT_GT(removedAt, 0);
+        // The last report is due at 1600 + 3000.
+        if (autoRange) {
+            EXPECT_LE(removedAt, 4600 + 2);
+        } else {
+            // Eight points 8 s apart, each reached a little early at the mean speed.
+            EXPECT_GT(removedAt, 4600 + 7 * 800);
+            EXPECT_LE(removedAt, 4600 + 8 * 800 + 2);
+            ASSERT_GE(speeds.size(), 9u);
+            EXPECT_NEAR(speeds[1], 250.0 * 0.95, 1e-9);
+            EXPECT_NEAR(speeds[8], 250.0 * std::pow(0.95, 8), 1e-9);
+        }
+    }
+}
+
+TEST_F(Motion, ReportsJoinThePathByTheRulesOfTheirPhase) {
+    const Report start{0, 50.0, 8.5, 10.0, 0.0, 0.0, 90.0};
+    {
+        SCOPED_TRACE("same place: a stop without speed");
+        LiveAircraft& a = aircraftAt(start, taxi);
+        Waypoint w = point(start);
+        w.groundSpeed = 4.0;
+        w.dueTick += 500;
+        a.addReportedPosition(w);
+        ASSERT_EQ(a.path.size(), 2u);
+        EXPECT_TRUE(a.path.back().stop);
+        EXPECT_EQ(a.path.back().groundSpeed, 0.0);
+        g_liveAircraft.clear();
+    }
+    {
+        SCOPED_TRACE("0.0001 degrees away: a copy of the back, due one tick later");
+        LiveAircraft& a = aircraftAt(start, taxi);
+        Waypoint w = point(start);
+        w.lat += 0.0001;
+        w.dueTick += 500;
+        a.addReportedPosition(w);
+        ASSERT_EQ(a.path.size(), 2u);
+        EXPECT_EQ(a.path.back().lat, start.lat);
+        EXPECT_TRUE(a.path.back().stop);
+        EXPECT_EQ(a.path.back().dueTick, a.path.front().dueTick + 1);
+        g_liveAircraft.clear();
+    }
+    {
+        SCOPED_TRACE("engines running: near reports wait, a far one taxis and frees the stand");
+        LiveAircraft& a = aircraftAt(start, engineStart);
+        a.standId = 7;
+        a.halfSpan = 15.0 / 1852.0;
+        a.moveAwayDistance = 900.0;
+        Waypoint w = point(start);
+        w.lon += 2.0 * a.halfSpan / 60.0 / std::cos(50.0 * kDegToRad);
+        a.addReportedPosition(w);
+        EXPECT_EQ(a.path.size(), 1u);
+        EXPECT_EQ(a.state, static_cast<uint32_t>(engineStart));
+        EXPECT_TRUE(a.holdWatch);
+        w.lon = start.lon + 7.0 * a.halfSpan / 60.0 / std::cos(50.0 * kDegToRad);
+        a.addReportedPosition(w);
+        EXPECT_EQ(a.state, static_cast<uint32_t>(taxi));
+        EXPECT_EQ(a.previousState, static_cast<uint32_t>(engineStart));
+        EXPECT_EQ(a.standId, 0u);
+        EXPECT_FALSE(a.holdWatch);
+        EXPECT_EQ(a.path.size(), 2u);
+        g_liveAircraft.clear();
+    }
+    {
+        SCOPED_TRACE("approach: a report behind drops the last point instead of turning back");
+        Report air{0, 50.0, 8.5, 140.0, 1500.0, -700.0, 90.0};
+        LiveAircraft& a = aircraftAt(air, airborne);
+        a.approachConfig = true;
+        Waypoint ahead = point(air);
+        ahead.lon += 0.01;
+        a.addReportedPosition(ahead);
+        ASSERT_EQ(a.path.size(), 2u);
+        Waypoint behind = point(air);
+        behind.lon += 0.005;
+        behind.lat += 0.0001;
+        a.addReportedPosition(behind);
+        ASSERT_EQ(a.path.size(), 2u);
+        EXPECT_EQ(a.path.back().lon, behind.lon);
+        g_liveAircraft.clear();
+    }
+    {
+        SCOPED_TRACE("pushback: only straight pushbacks never learn a turn side");
+        for (const bool straightOnly : {false, true}) {
+            STRAIGHT_PBS_ONLY.value = straightOnly;
+            LiveAircraft& a = aircraftAt(start, pushback);
+            a.pushbackSteps = 2;
+            Waypoint w = point(start);
+            w.trueHeading = 45.0 * kDegToRad;  // right of the current 90 degrees? no: left
+            a.addReportedPosition(w);
+            EXPECT_EQ(a.path.size(), 1u) << "a pushback report never joins the path";
+            EXPECT_EQ(a.pushbackTurnKnown, !straightOnly);
+            EXPECT_FALSE(a.pushbackTurnRight);
+            g_liveAircraft.clear();
+        }
+    }
+}
+
+TEST_F(Motion, ParkedAircraftLeavesItsStandOnlyAfterCountedStepsAwayAndPullsOutAhead) {
+    const Report start{0, 50.0, 8.5, 0.0, 0.0, 0.0, 90.0};
+    LiveAircraft& a = aircraftAt(start, parked);
+    a.standLat = start.lat;
+    a.standLon = start.lon;
+    a.standHeading = 90.0 * kDegToRad;
+    a.standId = 3;
+    a.halfSpan = 20.0 / 1852.0;  // 20 m
+    const double mPerDegLon = 1852.0 * 60.0 * std::cos(50.0 * kDegToRad);
+    auto reportAt = [&](double metresEast) {
+        Waypoint w = point(start);
+        w.lon = start.lon + metresEast / mPerDegLon;
+        w.dueTick = g_tickCounter.load() + 3000;
+        g_tickCounter = g_tickCounter.load() + 100;
+        a.addReportedPosition(w);
+    };
+    reportAt(1.0);  // first report at the stand
+    EXPECT_FALSE(a.leavingStand);
+    reportAt(4.5);  // one counted step of 3 m or more
+    reportAt(8.0);  // two
+    EXPECT_FALSE(a.leavingStand) << "7 m gained is under half a span before three steps";
+    reportAt(11.5);  // three steps and 10.5 m gained: half a span
+    EXPECT_TRUE(a.leavingStand);
+    EXPECT_EQ(a.state, static_cast<uint32_t>(parked));
+    // The reports lie ahead of the stand heading: at its due time it pulls out.
+    fly(a, {start}, 6000);
+    LiveAircraft* live = find(40001);
+    ASSERT_NE(live, nullptr);
+    EXPECT_EQ(live->state, static_cast<uint32_t>(taxi));
+    EXPECT_EQ(live->previousState, static_cast<uint32_t>(parked));
+    const auto events = takeClientEvents();
+    EXPECT_TRUE(sawEvent(events, kEngineAutoStart, 0));
+}
+
+TEST_F(Motion, CurveFollowsItsQuadraticPathAndStaysBeforeItsEnd) {
+    TurnCurve c;
+    c.originLat = 50.0;
+    c.originLon = 8.5;
+    c.tStart = 0.0;
+    c.tEnd = 1.0;
+    c.controlNorth = 0.0;
+    c.controlEast = 100.0;
+    c.endNorth = 100.0;
+    c.endEast = 100.0;
+    double lat = 0.0, lon = 0.0, heading = 0.0;
+    ASSERT_TRUE(c.curvePoint(0.0, lat, lon, heading));
+    EXPECT_DOUBLE_EQ(lat, 50.0);
+    EXPECT_NEAR(heading, kPi / 2.0, 1e-12) << "leaves towards the control point";
+    ASSERT_TRUE(c.curvePoint(0.999999, lat, lon, heading));
+    EXPECT_NEAR(heading, 0.0, 1e-4) << "arrives heading north";
+    EXPECT_LT(lat, 50.0 + 100.0 / 111132.95);
+    EXPECT_FALSE(c.curvePoint(1.5, lat, lon, heading));
+    c.controlEast = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_FALSE(c.curvePoint(0.5, lat, lon, heading)) << "no curve is active";
+}
+
+TEST_F(Motion, LongitudeStepsOverTheDateLineFoldBack) {
+    const auto reports = std::vector<Report>{{0, 10.0, 179.999, 250.0, 5000.0, 0.0, 90.0},
+                                             {800, 10.0, -179.99, 250.0, 5000.0, 0.0, 90.0},
+                                             {1600, 10.0, -179.98, 250.0, 5000.0, 0.0, 90.0}};
+    g_userAircraft.lat = 10.0;
+    g_userAircraft.lon = 180.0;
+    LiveAircraft& a = aircraftAt(reports[0], airborne);
+    double farthestStepDeg = 0.0;
+    double lastLon = a.position.lon;
+    fly(a, reports, 5000, [&](const LiveAircraft& live) {
+        ASSERT_LE(live.position.lon, 180.0);
+        ASSERT_GE(live.position.lon, -180.0);
+        double step = std::abs(live.position.lon - lastLon);
+        if (step > 180.0) step = 360.0 - step;
+        farthestStepDeg = std::max(farthestStepDeg, step);
+        lastLon = live.position.lon;
+    });
+    EXPECT_LT(farthestStepDeg, 0.001) << "no jump the long way round";
+}
+
+TEST_F(Motion, BrokenStateEndsInRemovalWithItsLogLines) {
+    LogCapture log;
+    {
+        SCOPED_TRACE("an object made again before any point is known");
+        LiveAircraft& a = aircraftAt({0, 50.0, 8.5, 10.0, 0.0, 0.0, 90.0}, taxi);
+        a.path.clear();
+        a.prepareRecreation();
+        EXPECT_TRUE(log.contains("===> hurry up"));
+        EXPECT_EQ(a.simStatus, static_cast<uint32_t>(inSim));
+        g_liveAircraft.clear();
+    }
+    {
+        SCOPED_TRACE("a category no table has");
+        const auto reports = std::vector<Report>{{0, 50.0, 8.5, 250.0, 5000.0, 0.0, 90.0},
+                                                 {800, 50.0, 8.52, 250.0, 5000.0, 0.0, 90.0}};
+        LiveAircraft& a = aircraftAt(reports[0], airborne);
+        a.category = 9;
+        fly(a, reports, 4000);
+        const LiveAircraft* live = find(40001);
+        ASSERT_NE(live, nullptr);
+        EXPECT_EQ(live->simStatus, static_cast<uint32_t>(removing));
+        EXPECT_TRUE(log.contains("===> nextPosMain: "));
+    }
+}
+
+TEST_F(Motion, EveryStateChangeKeepsThePreviousState) {
+    struct Case {
+        const char* what;
+        uint32_t from;
+        std::function<void(LiveAircraft&)> act;
+        uint32_t to;
+    };
+    const Report start{0, 50.0, 8.5, 0.0, 0.0, 0.0, 90.0};
+    const std::vector<Case> cases = {
+        {"engine start, report far away", engineStart,
+         [](LiveAircraft& a) {
+             Waypoint w = a.path.front();
+             w.lon += 0.01;
+             a.addReportedPosition(w);
+         },
+         taxi},
+        {"parking, report outside the stand", parking,
+         [](LiveAircraft& a) {
+             a.standLat = a.path.front().lat;
+             a.standLon = a.path.front().lon;
+             Waypoint w = a.path.front();
+             w.lon += 0.01;
+             a.addReportedPosition(w);
+         },
+         taxi},
+        {"pushback done", pushback,
+         [](LiveAircraft& a) {
+             a.pushbackSteps = 1;
+             Waypoint w = a.path.front();
+             w.lon += 0.0005;
+             w.dueTick += 500;
+             a.path.push_back(w);
+             a.nextPosMain();
+         },
+         engineStart},
+        {"parking, path ended away from the stand", parking,
+         [](LiveAircraft& a) {
+             a.standLat = a.path.front().lat + 0.001;
+             a.standLon = a.path.front().lon;
+             a.arriveAtStand();
+         },
+         taxi},
+        {"parking, path ended on the stand", parking,
+         [](LiveAircraft& a) {
+             a.standLat = a.position.lat;
+             a.standLon = a.position.lon;
+             a.arriveAtStand();
+         },
+         parked},
+        {"air segment from the ground", taxi,
+         [](LiveAircraft& a) {
+             a.onGround = false;
+             Waypoint w = a.path.front();
+             w.lon += 0.01;
+             w.altitude = 500.0;
+             w.airborne = true;
+             w.dueTick += 800;
+             a.path.push_back(w);
+             a.nextPosMain();
+         },
+         airborne},
+        {"ground segment after the touchdown", airborne,
+         [](LiveAircraft& a) {
+             a.onGround = true;
+             Waypoint w = a.path.front();
+             w.lon += 0.001;
+             w.dueTick += 800;
+             w.groundSpeed = 20.0;
+             a.path.push_back(w);
+             a.nextPosMain();
+         },
+         taxi},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_liveAircraft.clear();
+        LiveAircraft& a = aircraftAt(start, c.from);
+        a.previousState = unplaced;
+        c.act(a);
+        EXPECT_EQ(a.state, c.to);
+        EXPECT_EQ(a.previousState, c.from);
+    }
+}
+
+}  // namespace
