@@ -144,6 +144,23 @@ pids=("$program_pid" "${pids[@]}")
   done
 ) &
 pids+=($!)
+
+# A picture of the window with its options band, once RealTraffic is connected.
+picture="$run_folder/window.png"
+rm -f "$picture"
+(
+  for _ in $(seq 1 600); do
+    window=$(xdotool search --name '^Vantrell_P3D$' 2>/dev/null | head -1 || true)
+    if [ -n "$window" ] && grep -q "RealTraffic connected" "$program_folder/Log.txt" 2>/dev/null; then
+      if xwd -silent -id "$window" | convert xwd:- png:"$picture" 2>/dev/null; then
+        echo "picture of the window: $picture"
+      fi
+      exit 0
+    fi
+    sleep 0.2
+  done
+) &
+pids+=($!)
 status=0
 wait "$program_pid" || status=$?
 echo "Vantrell_P3D ended with exit code $status"

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libpugixml-dev nlohmann-json3-dev libcurl4-openssl-dev libzip-dev libmsgsl-dev libfmt-dev
-  libfltk1.3-dev libcairo2-dev
+  libfltk1.3-dev libcairo2-dev fonts-dejavu-extra
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
   xvfb xauth xdotool x11-apps imagemagick

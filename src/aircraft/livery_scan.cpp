@@ -247,7 +247,7 @@ void gf_scanLiveries()
         // An exit request cut the scan short: it stays asked for, and the tables are not built now.
         if (lf_exitRequested()) return;
         if (lf_scanSaved) {
-            SCAN_LIVERIES.value = false;
+            SCAN_LIVERIES.store(false);
             SCAN_LIVERIES.save();
             SCAN_LIVERIES.showValue();
             gf_repaint(kOptionsBand);

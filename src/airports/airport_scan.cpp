@@ -301,7 +301,7 @@ void gf_scanAddonAirports(const ArchiveIndex& index)
 
     if (!lf_scanAirportFolders(folders)) gf_showMessage("Warning: Scan has not found any add-on airports", true);
 
-    SCAN_AIRPORTS.value = false;
+    SCAN_AIRPORTS.store(false);
     SCAN_AIRPORTS.save();
     SCAN_AIRPORTS.showValue();
     gf_repaint(kOptionsBand);

@@ -48,7 +48,7 @@ void lf_applyAutoRange(const pugi::xml_document& doc)
 {
     const std::optional<bool> v = lf_readBoolParameter(doc, AUTO_RANGE.name);
     if (!v) return;
-    AUTO_RANGE.value = *v;
+    AUTO_RANGE.store(*v);
     AUTO_RANGE.showValue();
     lf_logSetting(AUTO_RANGE.name, lf_boolText(*v));
     if (*v) {
@@ -71,10 +71,10 @@ void lf_applySettings(const pugi::xml_document& doc)
     lf_applyBool(doc, LEARN_SOFT);
 
     if (const std::optional<int> v = lf_readIntParameter(doc, MAX_LIVE.name)) {
-        MAX_LIVE.value = MAX_LIVE.clamp(*v);
+        MAX_LIVE.store(MAX_LIVE.clamp(*v));
         lf_logSetting(MAX_LIVE.name, std::to_string(*v));
     } else {
-        MAX_LIVE.value = -1;
+        MAX_LIVE.store(-1);
     }
     MAX_LIVE.showValue();
 

@@ -154,7 +154,7 @@ bool Parameter<T>::read(const pugi::xml_document& doc, bool log)
         if constexpr (std::is_same_v<T, std::string>) {
             setValue(defaultValue);
         } else {
-            value = defaultValue;
+            store(defaultValue);
         }
         if (log) {
             logValue();
@@ -178,19 +178,19 @@ bool Parameter<T>::read(const pugi::xml_document& doc, bool log)
             }
         }
         if (!parsed) {
-            value = defaultValue;
+            store(defaultValue);
             if (log) {
                 gf_log(fmt::format("{}=\"{}\" is not {}: the default {} is taken", name, attr.value(),
                                    std::is_same_v<T, bool> ? "true or false" : "a number", lf_text(defaultValue)));
             }
         } else if constexpr (kHasLimits) {
-            value = clamp(*parsed);
+            store(clamp(*parsed));
             if (log && value != *parsed) {
                 gf_log(fmt::format("{}={} is outside {}..{}: {} is taken", name, lf_text(*parsed), lf_text(minValue),
                                    lf_text(maxValue), lf_text(value)));
             }
         } else {
-            value = *parsed;
+            store(*parsed);
         }
     }
     if (log) {
@@ -218,7 +218,7 @@ void Parameter<T>::appendDefault(pugi::xml_node node)
     if constexpr (std::is_same_v<T, std::string>) {
         setValue(defaultValue);
     } else {
-        value = defaultValue;
+        store(defaultValue);
     }
     logValue();
 }

@@ -5,6 +5,7 @@
 //
 // Reading and writing "parameters.xml" is in parameter.cpp / parameter_file.cpp.
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -55,6 +56,18 @@ public:
     T minValue;
     T maxValue;
     T value;  // the current value every reader uses
+
+    // The value read and written as one atomic step, where another thread may
+    // write or read it meanwhile (the window's paint, the loading of the file,
+    // the restart): plain `value` stays for the threads that own an option.
+    T load() const requires(!std::is_same_v<T, std::string>)
+    {
+        return std::atomic_ref<T>(const_cast<T&>(value)).load(std::memory_order_relaxed);
+    }
+    void store(T v) requires(!std::is_same_v<T, std::string>)
+    {
+        std::atomic_ref<T>(value).store(v, std::memory_order_relaxed);
+    }
 
     // Reads the option's entry from the document (first entry of its key).
     // Not found: the value becomes the default and the result is false.
@@ -133,6 +146,7 @@ public:
 
     // No-ops until the control exists.
     void enable(bool enabled) const;
+    void enableControl() const { enable(true); }
     void setChecked(bool checked) const;
     void setText(const std::string& text) const;
 };

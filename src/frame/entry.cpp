@@ -4,7 +4,9 @@
 #include "foundation/log.h"
 #include "foundation/parameter_file.h"
 #include "foundation/week_time.h"
+#include "frame/command_actions.h"
 #include "frame/exit.h"
+#include "frame/option_input.h"
 #include "frame/program_state.h"
 #include "frame/start_up.h"
 #include "platform/close_signals.h"
@@ -12,6 +14,7 @@
 #include "platform/window_shell.h"
 #include "ui/main_window.h"
 #include "ui/messages.h"
+#include "ui/option_controls.h"
 #include "ui/paint.h"
 
 #include <fmt/format.h>
@@ -87,15 +90,23 @@ void lf_onCloseSignal() {
     lf_onClose();
 }
 
+} // namespace
+
 shell::WindowHandlers lf_windowProcedure() {
     shell::WindowHandlers h;
-    h.onCreate = [] {};
+    h.onCreate = [] { gf_createControls(shell::gf_shell(), gf_editBoxProcs()); };
     h.onPaint = [](shell::Canvas& canvas) { gf_paintWindow(canvas); };
     h.onClose = lf_onClose;
-    h.onCommand = [](shell::ControlId) {};
+    h.onCommand = [](shell::ControlId id) {
+        if (!lf_onCommand(id)) gf_log(fmt::format("command {} not handled", id));
+    };
+    // Only Enter applies an edit box: a lost focus leaves the typed text as it is.
+    h.onEditEnter = [](shell::ControlId id) { gf_editBoxEnter(id); };
     h.onAppMessage = lf_onAppMessage;
     return h;
 }
+
+namespace {
 
 // Makes sure the data folder exists (the one folder, not its parents).
 void lf_ensureDataFolder() {

@@ -47,6 +47,7 @@
     X(startUp, void, readDbase, ()) \
     X(startUp, void, detectP3d, ()) \
     X(startUp, bool, readWorldAirports, ()) \
+    X(startUp, void, clearLiveryTables, ()) /* before a rescan asked for by SCAN_LIVERIES */ \
     X(startUp, void, scanLiveries, ()) \
     X(startUp, void, scanAddonAirports, ()) \
     X(startUp, bool, createFlightPlanFolder, ()) \
@@ -54,6 +55,8 @@
     X(startUp, bool, readMyParkAirports, ()) \
     X(startUp, std::optional<LatLon>, findAirport, (const std::string& code)) \
     X(startUp, void, setDestination, (const std::string& code, LatLon position)) \
+    /* the airport to the front of the park airport list (start-up or main loop) */ \
+    X(startUp, void, putParkAirportFirst, (const std::string& code, LatLon position)) \
     X(startUp, void, autoRange, ()) \
     X(startUp, int, countFilesInFolder, (const std::filesystem::path& folder)) \
     X(startUp, void, setWorkerLimit, (int limit)) /* the scan throttle: limit, running count 0 */ \
@@ -115,6 +118,8 @@
     X(mainLoop, void, avoidCollisionUserAir, ()) /* user airborne: live aircraft until one is removed */ \
     X(mainLoop, void, avoidLiveParkedCollisions, ()) /* live against static on the ground */ \
     X(mainLoop, void, removeBlockedCallsign, (const std::string& callsign)) \
+    X(mainLoop, void, applyMaxLive, ()) /* the removals a lower MAX_LIVE needs */ \
+    X(mainLoop, void, setParkedNavLights, (bool on)) /* NAV_LIGHTS_WHILE_PARKED */ \
     X(mainLoop, bool, parkedAircraftPresent, ()) \
     X(mainLoop, void, removeParkedDuplicates, ()) \
     X(mainLoop, LatLon, userAircraftPosition, ()) /* the main loop's copy */ \

@@ -7,6 +7,10 @@
 
 #include <fmt/format.h>
 
+#include <mutex>
+#include <optional>
+#include <utility>
+
 using namespace std::chrono_literals;
 
 std::atomic<int> g_secondCounter{0};
@@ -16,8 +20,20 @@ std::atomic<bool> g_reReadRequest{false};
 std::atomic<bool> g_blockRequest{false};
 std::atomic<bool> g_flushMatchingCache{false};
 std::atomic<bool> g_staticRenewalRequest{false};
+std::atomic<bool> g_applyMaxLiveRequest{false};
+std::atomic<bool> g_navLightsRequest{false};
+std::atomic<bool> g_autoRangeRequest{false};
+std::atomic<bool> g_clearLiveryTablesRequest{false};
 
 namespace {
+
+std::mutex s_destinationMutex;
+std::optional<std::pair<std::string, LatLon>> s_destinationRequest;  // under s_destinationMutex
+
+std::optional<std::pair<std::string, LatLon>> lf_takeDestinationRequest() {
+    std::lock_guard lock(s_destinationMutex);
+    return std::exchange(s_destinationRequest, std::nullopt);
+}
 
 constexpr auto kTick = 10ms;
 constexpr int kPauseTicks = 100;
@@ -171,7 +187,7 @@ void lf_everySecond() {
         g_flushStaticRequest = false;
         if (!INITIAL_LOAD_ONLY.value) {
             // In memory only: no renewal brings the static aircraft back in this run.
-            INITIAL_LOAD_ONLY.value = true;
+            INITIAL_LOAD_ONLY.store(true);
             INITIAL_LOAD_ONLY.showValue();
         }
     }
@@ -188,6 +204,12 @@ void lf_everySecond() {
         if (!callsign.empty()) sv.removeBlockedCallsign(callsign);
         g_blockRequest = false;
     }
+    // What the option controls asked of the tables and the radius of this loop.
+    if (g_applyMaxLiveRequest.exchange(false)) sv.applyMaxLive();
+    if (g_navLightsRequest.exchange(false)) sv.setParkedNavLights(NAV_LIGHTS_WHILE_PARKED.value);
+    if (g_autoRangeRequest.exchange(false) && AUTO_RANGE.value) sv.autoRange();
+    if (auto destination = lf_takeDestinationRequest())
+        sv.putParkAirportFirst(destination->first, destination->second);
 }
 
 void lf_every30Seconds() {
@@ -228,6 +250,15 @@ void gf_resetMainLoopState() {
     g_secondCounter = 0;
     g_staticRenewalRequest = false;
     g_blockRequest = false;
+    g_applyMaxLiveRequest = false;
+    g_navLightsRequest = false;
+    g_autoRangeRequest = false;
+    lf_takeDestinationRequest();
+}
+
+void gf_requestDestinationFirst(const std::string& code, LatLon position) {
+    std::lock_guard lock(s_destinationMutex);
+    s_destinationRequest.emplace(code, position);
 }
 
 bool gf_flightPaused() { return g_flightPaused; }

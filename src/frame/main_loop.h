@@ -3,6 +3,9 @@
 // cadences of the seconds counter.
 #include <atomic>
 #include <cstdint>
+#include <string>
+
+#include "foundation/geometry.h"
 
 extern std::atomic<int> g_secondCounter;          // seconds since the loop started
 extern std::atomic<std::uint64_t> g_weekTimeNow;  // packed week time of now
@@ -13,6 +16,17 @@ extern std::atomic<bool> g_reReadRequest;          // "Re-read"
 extern std::atomic<bool> g_blockRequest;           // BLOCK_CALLSIGN set or cleared
 extern std::atomic<bool> g_flushMatchingCache;     // MATCHING_DEPTH raised
 extern std::atomic<bool> g_staticRenewalRequest;   // a static parking renewal is wanted
+extern std::atomic<bool> g_applyMaxLiveRequest;    // MAX_LIVE changed: its removals are due
+extern std::atomic<bool> g_navLightsRequest;       // NAV_LIGHTS_WHILE_PARKED switched
+extern std::atomic<bool> g_autoRangeRequest;       // AUTO_RANGE switched on
+// SCAN_LIVERIES switched on during the start-up: the restarted start-up empties
+// the livery tables before it scans (kept over the restart).
+extern std::atomic<bool> g_clearLiveryTablesRequest;
+
+// A destination set in the window while the main loop runs: its airport goes to
+// the front of the park airport list at the loop's next second, so that the
+// window's thread never waits for the list (from any thread; the last one wins).
+void gf_requestDestinationFirst(const std::string& code, LatLon position);
 
 // What one simulator second runs besides the per-second step, by the seconds
 // counter n after its increment (and whether the first half of a static renewal

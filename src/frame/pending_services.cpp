@@ -7,10 +7,9 @@
 
 namespace pending {
 
-void disableParkingControls() {}
 
 void scanLiveries() {}
-void setDestination(const std::string&, LatLon) {}
+void clearLiveryTables() {}
 void reserveMatchingLists() {}
 
 void removeAllParkedStatic() {
@@ -24,6 +23,8 @@ void removeAllParkedStatic() {
 
 // No static aircraft to compare with yet: the id of the newly placed aircraft
 // is taken off the list, one per second, as the comparison would.
+void applyMaxLive() {}
+
 void compareNewLiveWithStatics() {
     if (!g_newLiveToCompare.empty()) g_newLiveToCompare.pop_front();
 }
@@ -33,7 +34,6 @@ void avoidLiveParkedCollisions() {}
 void removeParkedDuplicates() {}
 
 void handleParkAirport(bool) {}
-bool staticRenewalBusy() { return false; }
 bool parkAirportWithStands() { return false; }
 void parkingAdjustments() {}
 void closeParkAirport() {}

@@ -11,16 +11,14 @@
 
 namespace pending {
 
-// status window
-void disableParkingControls();
-
-// start-up: liveries, add-on airports
+// start-up: liveries
 void scanLiveries();
-void setDestination(const std::string& code, LatLon position);
+void clearLiveryTables();
 void reserveMatchingLists();
 
 // the traffic step and the aircraft tables
 void removeAllParkedStatic();
+void applyMaxLive();
 void compareNewLiveWithStatics();
 void avoidCollisionUserGnd();
 void avoidCollisionUserAir();
@@ -29,7 +27,6 @@ void removeParkedDuplicates();
 
 // park airports and static parking
 void handleParkAirport(bool atStart);
-bool staticRenewalBusy();
 bool parkAirportWithStands();
 void parkingAdjustments();
 void closeParkAirport();

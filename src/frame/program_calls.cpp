@@ -15,6 +15,8 @@
 #include "foundation/week_time.h"
 #include "foundation/workers.h"
 #include "airports/pending_airports.h"
+#include "frame/command_actions.h"
+#include "frame/option_input.h"
 #include "frame/pending_services.h"
 #include "airports/airport_state.h"
 #include "airports/park_airports.h"
@@ -39,6 +41,7 @@
 #include "traffic/traffic_queue.h"
 #include "ui/main_window.h"
 #include "ui/messages.h"
+#include "ui/option_controls.h"
 #include "ui/status_counts.h"
 
 #include <thread>
@@ -86,7 +89,7 @@ void showRealTrafficError(bool error) {
 }
 void resetStatusWindow() { gf_resetStatusWindow(); }
 void advanceMessageClock() { gf_messageClockTick(); }
-void disableParkingControls() { pending::disableParkingControls(); }
+void disableParkingControls() { gf_disableParkingControls(); }
 void setTopmost(bool topmost) { shell::gf_shell().setTopmost(topmost); }
 bool stalledReaderShown() {
     return g_trafficReaderState == kReaderStalled || g_weatherReaderState == kReaderStalled;
@@ -98,6 +101,7 @@ void checkForNewVersion() { gf_checkForNewVersion(); }
 void readDbase() { gf_readDbase(); }
 void detectP3d() { lf_detectP3d(); }
 bool readWorldAirports() { return gf_readWorldAirports(); }
+void clearLiveryTables() { pending::clearLiveryTables(); }
 void scanLiveries() { pending::scanLiveries(); }
 void scanAddonAirports() { gf_scanAddonAirports(); }
 bool createFlightPlanFolder() { return gf_createFlightPlanFolder(); }
@@ -107,7 +111,10 @@ std::optional<LatLon> findAirport(const std::string& code) {
     if (const std::optional<Airport> airport = gf_findAirport(code)) return airport->position();
     return std::nullopt;
 }
-void setDestination(const std::string& code, LatLon position) { pending::setDestination(code, position); }
+void setDestination(const std::string& code, LatLon position) { gf_setDestination(code, position); }
+void putParkAirportFirst(const std::string& code, LatLon position) {
+    gf_putParkAirportFirst(code, position.lat, position.lon);
+}
 void autoRange() { gf_autoRange(); }
 int countFilesInFolder(const std::filesystem::path& folder) { return gf_countFilesInFolder(folder); }
 void setWorkerLimit(int limit) {
@@ -175,7 +182,7 @@ void refreshReaderIndicators() { gf_refreshReaderIndicators(); }
 std::string reservedStandName() { return g_activeReservedStand; }
 void removeAircraftAtReservedStand() { pending::removeAircraftAtReservedStand(); }
 bool rereadParkAirports(std::string& message) { return gf_rereadParkAirports(true, message); }
-bool staticRenewalBusy() { return pending::staticRenewalBusy(); }
+bool staticRenewalBusy() { return g_staticRenewalBusy.load(); }
 void startHeardCallsignCollection() {
     std::lock_guard lock(g_trafficQueueMutex);
     g_trafficReader.heardCallsigns.clear();
@@ -195,6 +202,8 @@ void avoidCollisionUserGnd() { pending::avoidCollisionUserGnd(); }
 void avoidCollisionUserAir() { pending::avoidCollisionUserAir(); }
 void avoidLiveParkedCollisions() { pending::avoidLiveParkedCollisions(); }
 void removeBlockedCallsign(const std::string& callsign) { gf_removeBlockedCallsign(callsign); }
+void applyMaxLive() { pending::applyMaxLive(); }
+void setParkedNavLights(bool on) { gf_setParkedNavLights(on); }
 bool parkedAircraftPresent() { return !g_parkedAircraft.empty(); }
 void removeParkedDuplicates() { pending::removeParkedDuplicates(); }
 LatLon userAircraftPosition() { return {g_userAircraft.lat, g_userAircraft.lon}; }

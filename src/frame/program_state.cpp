@@ -55,5 +55,6 @@ void gf_resetProgramState() {
     g_reReadRequest = false;
     g_flushStaticRequest = false;
     g_flushMatchingCache = false;
+    g_clearLiveryTablesRequest = false;
     gf_resetRunState(gf_frameServices());
 }

@@ -12,9 +12,11 @@ void lf_resetForRestart(int reason) {
     LATERAL_RANGE.value = LATERAL_RANGE.clamp(LATERAL_RANGE.value);
     gf_setRange(LATERAL_RANGE.value);
     if (reason != EXIT_RESTART_IPP) {
-        SCAN_LIVERIES.value = false;
+        SCAN_LIVERIES.store(false);
         SCAN_LIVERIES.save();
-        SCAN_AIRPORTS.value = false;
+        SCAN_AIRPORTS.store(false);
         SCAN_AIRPORTS.save();
+        SCAN_LIVERIES.showValue();  // their check boxes follow
+        SCAN_AIRPORTS.showValue();
     }
 }

@@ -75,11 +75,12 @@ void lf_startUp() {
 
     if (!fs::exists(lf_status(g_liveriesScannedPath, "exists")) && !SCAN_LIVERIES.value) {
         sv.showMessage(fmt::format("File {} is gone, rescan liveries", g_liveriesScannedPath.string()), true);
-        SCAN_LIVERIES.value = true;
+        SCAN_LIVERIES.store(true);
         SCAN_LIVERIES.save();
         SCAN_LIVERIES.showValue();
         sv.repaintOptionsArea();
     }
+    if (g_clearLiveryTablesRequest.exchange(false)) sv.clearLiveryTables();
     sv.scanLiveries();
     if (lf_exitPending()) return;
 

@@ -51,6 +51,16 @@ int lf_xError(Display* display, XErrorEvent* error) {
     return 0;
 }
 
+// The options band is laid out for a narrow dialog face; DejaVu Sans is wider,
+// so its condensed cut is used where it is installed (Xft falls back to the
+// default sans face otherwise). The first character names the style.
+void lf_useCondensedFace() {
+    Fl::set_font(FL_HELVETICA, " DejaVu Sans Condensed");
+    Fl::set_font(FL_HELVETICA + FL_BOLD, "BDejaVu Sans Condensed");
+    Fl::set_font(FL_HELVETICA + FL_ITALIC, "IDejaVu Sans Condensed");
+    Fl::set_font(FL_HELVETICA + FL_BOLD + FL_ITALIC, "PDejaVu Sans Condensed");
+}
+
 Fl_Color flColour(Rgb c) { return fl_rgb_color(c.r, c.g, c.b); }
 
 Fl_Font flFont(const Font& f) {
@@ -160,6 +170,7 @@ public:
         Fl::warning = lf_fltkWarning;
         fl_open_display(display);  // FLTK works on this connection from now on
         XSetErrorHandler(lf_xError);
+        lf_useCondensedFace();
         Fl::lock();  // switches FLTK into its multi-threaded mode; held by the GUI thread
         handlers_ = std::move(handlers);
         title_ = spec.title;

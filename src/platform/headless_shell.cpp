@@ -185,11 +185,14 @@ RecordingCanvas HeadlessShellImpl::lastPaint() const {
     return lastPaint_;
 }
 
+// A disabled control takes no input, as on the display.
 void HeadlessShellImpl::clickControl(ControlId id) {
+    if (!isEnabled(id)) return;
     if (handlers_.onCommand) handlers_.onCommand(id);
 }
 
 void HeadlessShellImpl::typeAndEnter(ControlId id, const std::string& text) {
+    if (!isEnabled(id)) return;
     setControlText(id, text);
     if (handlers_.onEditEnter) handlers_.onEditEnter(id);
 }

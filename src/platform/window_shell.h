@@ -168,7 +168,8 @@ public:
     virtual RecordingCanvas paintNow() = 0;
     // Number of invalidate() calls so far.
     virtual std::uint64_t invalidateCount() const = 0;
-    // Simulates the user: click a control, type text and press Enter, close the window.
+    // Simulates the user: click a control, type text and press Enter (neither reaches
+    // a disabled control), close the window.
     virtual void clickControl(ControlId id) = 0;
     virtual void typeAndEnter(ControlId id, const std::string& text) = 0;
     virtual void requestClose() = 0;

@@ -1,8 +1,10 @@
-// Stand-ins for the option controls' state (see pending_ui.h).
+// The option controls' state for the airport files (see pending_ui.h).
 #include "ui/pending_ui.h"
+
+#include "ui/option_controls.h"
 
 namespace pending {
 
-void clearParkingSettingsChanged() {}
+void clearParkingSettingsChanged() { g_parkingSettingsChanged = false; }
 
 } // namespace pending

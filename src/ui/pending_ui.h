@@ -1,10 +1,9 @@
 #pragma once
-// Stand-ins for the option controls' state that the airport files use before
-// the controls unit exists; it replaces them with its own.
+// The option controls' state the airport files reach through here.
 namespace pending {
 
-// Stand-in: forgets that a parking setting was changed in the window (no
-// control records such changes yet).
+// Forgets that a parking setting was changed in the window (the active park
+// airport's file has just been saved with it).
 void clearParkingSettingsChanged();
 
 } // namespace pending

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <future>
+#include <mutex>
 #include <thread>
 
 namespace fs = std::filesystem;

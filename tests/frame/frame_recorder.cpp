@@ -54,6 +54,7 @@ void gf_useRecordingServices(CallRecorder& rec, VirtualClock& clock) {
     s.resetStatusWindow = v("resetStatusWindow");
     s.advanceMessageClock = v("advanceMessageClock");
     s.disableParkingControls = v("disableParkingControls");
+    s.clearLiveryTables = v("clearLiveryTables");
     s.setTopmost = [&rec](bool c) { rec.add(fmt::format("setTopmost({})", c)); };
     s.stalledReaderShown = [] { return false; };
 
@@ -72,6 +73,9 @@ void gf_useRecordingServices(CallRecorder& rec, VirtualClock& clock) {
         return std::nullopt;
     };
     s.setDestination = [&rec](const std::string& code, LatLon) { rec.add(fmt::format("setDestination({})", code)); };
+    s.putParkAirportFirst = [&rec](const std::string& code, LatLon) {
+        rec.add(fmt::format("putParkAirportFirst({})", code));
+    };
     s.autoRange = v("autoRange");
     s.setWorkerLimit = [&rec](int) { rec.add("setWorkerLimit"); };
 
@@ -141,6 +145,8 @@ void gf_useRecordingServices(CallRecorder& rec, VirtualClock& clock) {
     s.avoidCollisionUserAir = v("avoidCollisionUserAir");
     s.avoidLiveParkedCollisions = v("avoidLiveParkedCollisions");
     s.removeBlockedCallsign = [&rec](const std::string& cs) { rec.add(fmt::format("removeBlockedCallsign({})", cs)); };
+    s.applyMaxLive = v("applyMaxLive");
+    s.setParkedNavLights = [&rec](bool on) { rec.add(fmt::format("setParkedNavLights({})", on)); };
     s.parkedAircraftPresent = [] { return true; };
     s.removeParkedDuplicates = v("removeParkedDuplicates");
     s.weekTime = [] { return std::uint64_t{1}; };

@@ -222,6 +222,37 @@ TEST_F(MainLoopTest, ServesTheRequestsOfTheWindow) {
     EXPECT_FALSE(g_flushMatchingCache.load());
 }
 
+// The option controls' requests are served at the next second, on the loop's thread.
+TEST_F(MainLoopTest, ServesTheRequestsOfTheOptionControls) {
+    g_applyMaxLiveRequest = true;
+    g_navLightsRequest = true;
+    NAV_LIGHTS_WHILE_PARKED.value = false;
+    g_autoRangeRequest = true;
+    ASSERT_TRUE(second());
+    EXPECT_EQ(rec.count("applyMaxLive"), 1);
+    EXPECT_EQ(rec.count("setParkedNavLights(false)"), 1);
+    EXPECT_EQ(rec.count("autoRange"), 1);
+    EXPECT_FALSE(g_applyMaxLiveRequest || g_navLightsRequest || g_autoRangeRequest);
+    ASSERT_TRUE(second());
+    EXPECT_EQ(rec.count("applyMaxLive"), 1) << "once per request";
+
+    // AUTO_RANGE switched off again before the loop came to it: nothing.
+    g_autoRangeRequest = true;
+    AUTO_RANGE.value = false;
+    ASSERT_TRUE(second());
+    EXPECT_EQ(rec.count("autoRange"), 1);
+    EXPECT_FALSE(g_autoRangeRequest.load());
+
+    // Two destinations typed before the loop's next second: the last one goes first.
+    gf_requestDestinationFirst("EDDF", LatLon{50.03, 8.57});
+    gf_requestDestinationFirst("EGLL", LatLon{51.47, -0.45});
+    ASSERT_TRUE(second());
+    EXPECT_EQ(rec.count("putParkAirportFirst(EGLL)"), 1);
+    EXPECT_EQ(rec.count("putParkAirportFirst(EDDF)"), 0);
+    ASSERT_TRUE(second());
+    EXPECT_EQ(rec.count("putParkAirportFirst(EGLL)"), 1) << "once per request";
+}
+
 TEST_F(MainLoopTest, CollisionChecksFollowTheUserAndTheOptions) {
     bool onGround = true;
     gf_frameServices().userOnGround = [&] { return onGround; };

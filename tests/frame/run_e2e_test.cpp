@@ -342,6 +342,40 @@ TEST_F(ProgramRun, CloseWhileWaitingForRealTraffic) {
     EXPECT_FALSE(g_startUpActive.load()) << "the start-up thread has ended";
 }
 
+// A fresh options file without the simulator's install path: the start-up
+// stops with its question, the path typed into the install-path box restarts
+// the program with it, and the run reaches the simulator.
+TEST_F(ProgramRun, InstallPathTypedIntoTheWindowRestartsWithIt) {
+    options.erase("SIM_INSTALL_PATH");
+    startSimulator();
+    startFeed(false);
+    startProgram();
+    ASSERT_TRUE(logged("Error 151: No P3D install path detected, type full Install Path above, and press Enter"));
+    const int installBox = ALL_INSTALL_PATH.controlId;
+    ASSERT_EQ(installBox, 32788);
+    ASSERT_TRUE(waitFor([&] { return shell->isEnabled(installBox); }, 10s)) << "the box the question points at";
+    EXPECT_EQ(shell->controlText(installBox), "");
+    EXPECT_FALSE(g_mainLoopRunning.load());
+
+    const std::string simPath = (gf_sourceDir() / "demo" / "sim").string();
+    shell->typeAndEnter(installBox, "  " + simPath + " ");
+    EXPECT_TRUE(logged("Install path exists, Vantrell_P3D will restart"));
+    ASSERT_TRUE(logged("Exiting: RESTART_IPP"));
+    ASSERT_TRUE(sim->waitForOpenClient(30s)) << "the restarted start-up went on to the simulator";
+    ASSERT_TRUE(inMainLoop());
+    EXPECT_EQ(SIM_INSTALL_PATH.getValue(), simPath);
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file((appData.path() / "Vantrell_P3D" / "parameters.xml").c_str()));
+    EXPECT_EQ(std::string(doc.select_node(lf_parameterXPath("SIM_INSTALL_PATH").c_str())
+                              .node()
+                              .attribute("value")
+                              .value()),
+              simPath);
+    EXPECT_EQ(shell->controlText(installBox), simPath);
+    shell->requestClose();
+    EXPECT_EQ(exitCode(), 0);
+}
+
 // Another program holds a reader's port: the reader is shown as failed and the
 // program ends with a system error and a non-zero exit code.
 void ProgramRun::expectBusyPortEndsWithASystemError(std::uint16_t port, const std::string& reader,

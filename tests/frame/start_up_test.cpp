@@ -4,6 +4,7 @@
 #include "foundation/options.h"
 #include "foundation/parameter_file.h"
 #include "frame/exit.h"
+#include "frame/main_loop.h"
 #include "frame/program_state.h"
 #include "frame/start_up.h"
 #include "frame_recorder.h"
@@ -128,6 +129,18 @@ TEST_F(StartUpTest, RestartSkipsVersionCheckAndDataBase) {
     EXPECT_TRUE(rec.has("loadParameters"));
     EXPECT_TRUE(rec.before("showAirportFileCounts(0,0)", "scanAddonAirports"));
     EXPECT_TRUE(rec.has("startSimClient"));
+}
+
+// SCAN_LIVERIES switched on during the start-up leaves the emptying of the
+// livery tables to the restarted start-up, before its scan; once only.
+TEST_F(StartUpTest, RestartAskedForByTheLiveryScanEmptiesTheTablesFirst) {
+    g_clearLiveryTablesRequest = true;
+    startUp();
+    EXPECT_TRUE(rec.before("clearLiveryTables", "scanLiveries"));
+    EXPECT_FALSE(g_clearLiveryTablesRequest.load());
+    rec.clear();
+    startUp();
+    EXPECT_FALSE(rec.has("clearLiveryTables"));
 }
 
 TEST_F(StartUpTest, RealTrafficOnThisComputerAndAFoundScan) {

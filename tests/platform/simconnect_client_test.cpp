@@ -240,7 +240,12 @@ TEST(SimConnectClient, SendingAndDispatchingOnTwoThreads)
     sender.join();
     EXPECT_TRUE(waitFor([&] { return sim.object(obj)->positionUpdates == kSends; }));
     EXPECT_NEAR(sim.object(obj)->lat, 50 + (kSends - 1) * 1e-5, 1e-9);
-    EXPECT_GT(c.count(SIMCONNECT_RECV_ID_EVENT_FRAME), 0u);
+    // The sender can finish before the first frame was dispatched: one more.
+    sim.sendFrame();
+    EXPECT_TRUE(waitFor([&] {
+        c.pump();
+        return c.count(SIMCONNECT_RECV_ID_EVENT_FRAME) > 0u;
+    }));
     EXPECT_EQ(c.count(SIMCONNECT_RECV_ID_EXCEPTION), 0u);
 }
 
