@@ -117,7 +117,9 @@ void setInstalledTitlesForTest(std::vector<std::pair<std::string, std::string>> 
     s_installedRead = true;
 }
 
-void matchLivery(LiveAircraft& aircraft) {
+namespace {
+
+void lf_matchInstalled(AircraftData& aircraft) {
     if (!s_installedRead) lf_readInstalledTitles();
     const std::string family = aircraft.type.substr(0, 3);
     const InstalledTitle* best = nullptr;
@@ -134,6 +136,15 @@ void matchLivery(LiveAircraft& aircraft) {
     }
     aircraft.title = best ? std::string_view(best->title) : std::string_view();
     aircraft.fsltl = best && best->title.find("FSLTL_") != std::string::npos;
+}
+
+}  // namespace
+
+void matchLivery(LiveAircraft& aircraft) { lf_matchInstalled(aircraft); }
+
+bool matchStaticLivery(ParkedAircraft& aircraft, const Stand&) {
+    lf_matchInstalled(aircraft);
+    return !aircraft.title.empty();
 }
 
 void liveryNotCreated(const AircraftData& aircraft) {

@@ -15,6 +15,8 @@
 
 #include "traffic/aircraft_records.h"
 
+struct Stand;
+
 namespace pending {
 
 // ---- livery tables ----
@@ -60,6 +62,9 @@ MatchingLists& matchingLists();
 // its aircraft.cfg and sim.cfg files), first the same type and airline, then
 // the same type, then the same type family (first three characters).
 void matchLivery(LiveAircraft& aircraft);
+// The livery of a static parked aircraft on the stand, chosen as for a live
+// one (the stand's cargo flag is not looked at yet); false when none matches.
+bool matchStaticLivery(ParkedAircraft& aircraft, const Stand& stand);
 // A creation the simulator refused: the title is remembered and never chosen
 // again; from the 20th refused title vtl::UserErrorException 81.
 void liveryNotCreated(const AircraftData& aircraft);

@@ -17,7 +17,7 @@
 #include "traffic/readers.h"
 #include "traffic/traffic_filter.h"
 #include "ui/main_window.h"
-#include "ui/pending_ui.h"
+#include "ui/option_controls.h"
 #include "ui/status_texts.h"
 #include "ui/window_layout.h"
 
@@ -125,7 +125,7 @@ std::string lf_readApf(const std::string& source, AirportFileInfo& info, Quality
 
     g_staticParkingActive.exchange(true);
     g_flushStaticButton.enable(true);
-    pending::clearParkingSettingsChanged();
+    g_parkingSettingsChanged = false;
     lf_publishParkElevation();
     gf_repaint(kParkingBand);
     return g_stands.empty() ? "no stands found" : "";

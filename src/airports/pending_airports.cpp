@@ -6,7 +6,6 @@ namespace pending {
 
 // ---- stands: an airport without stands -----------------------------------
 
-bool parkAirportHasStands() { return false; }
 std::optional<LatLon> parkAirportListFront() { return std::nullopt; }
 std::optional<StandChoice> findFreeStand(const LatLon&, double, bool) { return std::nullopt; }
 void setStandOccupied(std::uint32_t, bool) {}
@@ -16,11 +15,5 @@ void learnSoftOption(const LiveAircraft&, bool) {}
 std::optional<double> standRadius(std::uint32_t) { return std::nullopt; }
 std::optional<int> markStandCargo(std::uint32_t) { return std::nullopt; }
 std::string standNameText(std::uint32_t standNumber) { return standNumber == 0 ? "sid==0?" : "unknown"; }
-bool staticParkingQueued() { return false; }
-void parkNextStatic() {}
-void dropStaticParkingForStand(std::uint32_t) {}
-
-void reserveParkingTables() {}
-void resetParkingTables() {}
 
 }  // namespace pending

@@ -13,7 +13,7 @@
 
 namespace pending {
 
-// ---- stands and static parking ----
+// ---- stands ----
 struct StandChoice {
     std::uint32_t number = 0;
     double lat = 0.0;
@@ -22,7 +22,6 @@ struct StandChoice {
     bool cargo = false;
     std::string name;
 };
-bool parkAirportHasStands();
 // The front entry of the park airport list (the nearest, or the destination).
 std::optional<LatLon> parkAirportListFront();
 std::optional<StandChoice> findFreeStand(const LatLon& at, double radiusNm, bool allowLearned);
@@ -42,12 +41,5 @@ std::optional<double> standRadius(std::uint32_t standNumber);
 std::optional<int> markStandCargo(std::uint32_t standNumber);
 // "sid==0?" for 0, "unknown" for a number no stand has.
 std::string standNameText(std::uint32_t standNumber);
-bool staticParkingQueued();
-void parkNextStatic();
-void dropStaticParkingForStand(std::uint32_t standNumber);
-
-// ---- tables of the unwritten units, reserved and cleared with the traffic ----
-void reserveParkingTables();
-void resetParkingTables();
 
 }  // namespace pending

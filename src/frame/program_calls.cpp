@@ -19,7 +19,9 @@
 #include "frame/option_input.h"
 #include "frame/pending_services.h"
 #include "airports/airport_state.h"
+#include "airports/park_activation.h"
 #include "airports/park_airports.h"
+#include "airports/parking_renewal.h"
 #include "airports/world_airports.h"
 #include "platform/simconnect.h"
 #include "platform/window_shell.h"
@@ -177,7 +179,7 @@ void emptyPositionBuffers() {
     g_positionBack->clear();
     g_positionFront->clear();
 }
-void handleParkAirport(bool atStart) { pending::handleParkAirport(atStart); }
+void handleParkAirport(bool atStart) { gf_handleParkAirport(atStart); }
 void refreshReaderIndicators() { gf_refreshReaderIndicators(); }
 std::string reservedStandName() { return g_activeReservedStand; }
 void removeAircraftAtReservedStand() { pending::removeAircraftAtReservedStand(); }
@@ -188,9 +190,9 @@ void startHeardCallsignCollection() {
     g_trafficReader.heardCallsigns.clear();
     g_trafficReader.collectHeard = true;
 }
-bool parkAirportWithStands() { return pending::parkAirportWithStands(); }
+bool parkAirportWithStands() { return !g_parkAirport.code.empty() && !g_stands.empty(); }
 bool parkAirportActive() { return !gf_parkAirportFilter().code.empty(); }
-void parkingAdjustments() { pending::parkingAdjustments(); }
+void parkingAdjustments() { gf_parkingAdjustments(); }
 bool staticParkingActive() { return g_staticParkingActive.load(); }
 void flushUnmatched() { pending::flushUnmatched(); }
 void logNoMatchList() { pending::logNoMatchList(); }
@@ -226,7 +228,7 @@ void stopSimClient() {
     if (g_simClientThread.joinable()) g_simClientThread.request_stop();
 }
 void joinSimClient() { gf_stopSimClient(); }
-void closeParkAirport() { pending::closeParkAirport(); }
+void closeParkAirport() { gf_closeParkAirport(); }
 void emptyGhostCallsigns() { g_ghostCallsigns.clear(); }
 void resetSimLinkState() {
     gf_resetSimConnectState();

@@ -183,7 +183,7 @@ bool lf_chooseLiveryAndStand(LiveAircraft& aircraft) {
         return true;
     }
     const ParkAirportFilter park = gf_parkAirportFilter();
-    if (!pending::parkAirportHasStands() || park.code.empty() ||
+    if (g_stands.empty() || park.code.empty() ||
         gf_distanceNm(lf_at(front), {park.lat, park.lon}) > kParkAirportNm) {
         aircraft.setState(taxi);
         return true;

@@ -11,6 +11,7 @@
 
 #include "aircraft/pending_aircraft.h"
 #include "airports/pending_airports.h"
+#include "airports/static_parking.h"
 #include "traffic/pending_traffic.h"
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
@@ -200,7 +201,7 @@ bool lf_onLiveCreated(LiveAircraft& aircraft, const SimEvent& event) {
             aircraft.parkedAt = gf_weekTime();
             if (LOG.value && !aircraft.recreated)
                 gf_log(fmt::format("{:8}: {:8} parks", pending::standNameText(aircraft.standId), aircraft.callsign));
-            pending::dropStaticParkingForStand(aircraft.standId);
+            gf_dropStaticParkingForStand(aircraft.standId);
         }
     }
     aircraft.recreated = false;

@@ -11,6 +11,7 @@
 
 #include "aircraft/pending_aircraft.h"
 #include "airports/pending_airports.h"
+#include "airports/static_parking.h"
 #include "traffic/pending_traffic.h"
 #include "foundation/geometry.h"
 #include "foundation/log.h"
@@ -93,7 +94,7 @@ void lf_serveCreationAndRemoval(int tick) {
         gf_queueCreation(std::move(g_staticCreationQueue.front()));
         g_staticCreationQueue.pop_front();
     }
-    if (pending::staticParkingQueued()) pending::parkNextStatic();
+    if (!g_staticParkingQueue.empty()) gf_parkNextStatic();
 }
 
 void lf_takeFeedRecords() {
@@ -243,7 +244,7 @@ void gf_reserveTrafficContainers() {
     s_containersReserved = true;
     g_liveAircraft.reserve(512);
     g_parkedAircraft.reserve(256);
-    pending::reserveParkingTables();
+    gf_reserveParkingTables();
     {
         std::lock_guard lock(g_simEventMutex);
         g_simEvents.reserve(256);
@@ -277,7 +278,7 @@ void gf_resetTraffic() {
         g_trafficQueue.clear();
     }
     g_fastRangeRequest = false;
-    pending::resetParkingTables();
+    gf_resetParkingTables();
     g_liveAircraft.clear();
     pending::matchingLists().unmatched.clear();
 }
