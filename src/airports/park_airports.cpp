@@ -72,6 +72,12 @@ void lf_updateMyParkAirportsFile(const ParkAirport* entry = nullptr)
             gf_log(fmt::format("{}:{} new entry", kListName, lf_shown(newLine)));
         }
     } else {
+        std::error_code ec;
+        if (std::filesystem::exists(g_myParkAirportsPath, ec) || ec) {
+            // A list that is there but cannot be read is never replaced by one line.
+            gf_logError(fmt::format("{} could not be read, it stays as it is", g_myParkAirportsPath.string()));
+            return;
+        }
         lines = {newLine};
         gf_log(fmt::format("{} created with {}", kListName, lf_shown(newLine)));
     }

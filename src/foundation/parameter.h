@@ -161,7 +161,7 @@ public:
     // marked from the value, enabled.
     void createCheckBox(shell::WindowShell& parent, int x);
     // Sets the check mark from the value.
-    void showValue() const { setChecked(value); }
+    void showValue() const { setChecked(load()); }
 };
 
 template <typename T>

@@ -11,6 +11,7 @@
 #include "foundation/folder_files.h"
 #include "foundation/options.h"
 #include "foundation/parameter_file.h"
+#include "foundation/run_state.h"
 #include "foundation/sim_detect.h"
 #include "foundation/week_time.h"
 #include "foundation/workers.h"
@@ -118,6 +119,11 @@ void putParkAirportFirst(const std::string& code, LatLon position) {
     gf_putParkAirportFirst(code, position.lat, position.lon);
 }
 void autoRange() { gf_autoRange(); }
+void restoreLateralRange() {
+    g_autoRange10Nm = false;
+    gf_setLateralRange(LATERAL_RANGE.clamp(g_savedLateralRange));
+    LATERAL_RANGE.showValue();
+}
 int countFilesInFolder(const std::filesystem::path& folder) { return gf_countFilesInFolder(folder); }
 void setWorkerLimit(int limit) {
     g_workerLimit = limit;

@@ -37,9 +37,9 @@ constexpr std::size_t kMaxWaitingCreations = 10;
 
 bool lf_categoryAccepted(uint32_t category) {
     switch (category) {
-        case 0: return LIGHT_AIRCRAFT.value;
-        case 4: return HIGH_PERF_AIRCRAFT.value;
-        case 5: return HELICOPTERS.value;
+        case 0: return LIGHT_AIRCRAFT.load();
+        case 4: return HIGH_PERF_AIRCRAFT.load();
+        case 5: return HELICOPTERS.load();
         default: return true;
     }
 }
@@ -63,13 +63,13 @@ bool lf_userConflict(LiveAircraft& aircraft) {
             lf_dropFront(aircraft);
             return true;
         }
-        if (!front.airborne && COLLISION_USER_GND.value && toUser < kUserGroundConflictNm) {
+        if (!front.airborne && COLLISION_USER_GND.load() && toUser < kUserGroundConflictNm) {
             lf_dropFront(aircraft);
             return true;
         }
         return false;
     }
-    if (!COLLISION_USER_AIR.value) return false;
+    if (!COLLISION_USER_AIR.load()) return false;
     if (front.airborne) {
         // An aircraft never placed has no heading yet: its reported track counts.
         const double heading = aircraft.state == unplaced ? front.track * kDegToRad : aircraft.targetHeading;
@@ -305,9 +305,9 @@ void lf_tryPlaceLive(LiveAircraft& aircraft) {
         lf_dropFront(aircraft);
         return;
     }
-    if (MAX_LIVE.value != MAX_LIVE.defaultValue &&
+    if (MAX_LIVE.load() != MAX_LIVE.defaultValue &&
         static_cast<int>(g_newLiveIds.size()) + lf_countInSim() + static_cast<int>(g_liveCreationQueue.size()) >=
-            MAX_LIVE.value &&
+            MAX_LIVE.load() &&
         !pending::removeFarthestLive(gf_distanceNm(lf_user(), lf_at(aircraft.path.front())))) {
         aircraft.eraseNow = true;
         return;
