@@ -389,8 +389,8 @@ void gf_sweepRecords(std::vector<Record>& records, Visit&& visit) {
     keys.reserve(records.size());
     for (const Record& r : records) keys.emplace_back(r.hexid, r.callsign);
     std::size_t next = 0;  // where the next record is looked for first
-    for (const auto& [hexid, callsign] : keys) {
-        const auto same = [&](std::size_t i) { return records[i].hexid == hexid && records[i].callsign == callsign; };
+    for (const auto& key : keys) {
+        const auto same = [&](std::size_t i) { return records[i].hexid == key.first && records[i].callsign == key.second; };
         std::size_t i = next < records.size() && same(next) ? next : records.size();
         for (std::size_t j = 0; i == records.size() && j < records.size(); ++j)
             if (same(j)) i = j;
