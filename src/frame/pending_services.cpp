@@ -7,11 +7,6 @@
 
 namespace pending {
 
-
-void scanLiveries() {}
-void clearLiveryTables() {}
-void reserveMatchingLists() {}
-
 void removeAllParkedStatic() {
     for (ParkedAircraft& aircraft : g_parkedAircraft) {
         if (aircraft.simStatus == inSim)
@@ -37,10 +32,5 @@ void handleParkAirport(bool) {}
 bool parkAirportWithStands() { return false; }
 void parkingAdjustments() {}
 void closeParkAirport() {}
-
-void flushUnmatched() {}
-void logNoMatchList() {}
-void logMatchingSummary() {}
-void emptyMatchingCache() {}
 
 } // namespace pending

@@ -11,11 +11,6 @@
 
 namespace pending {
 
-// start-up: liveries
-void scanLiveries();
-void clearLiveryTables();
-void reserveMatchingLists();
-
 // the traffic step and the aircraft tables
 void removeAllParkedStatic();
 void applyMaxLive();
@@ -30,11 +25,5 @@ void handleParkAirport(bool atStart);
 bool parkAirportWithStands();
 void parkingAdjustments();
 void closeParkAirport();
-
-// livery matching
-void flushUnmatched();
-void logNoMatchList();
-void logMatchingSummary();
-void emptyMatchingCache();
 
 } // namespace pending
