@@ -11,7 +11,9 @@
 #include "foundation/options.h"
 #include "foundation/parameter_file.h"
 #include "foundation/program_folders.h"
+#include "platform/headless_shell.h"
 #include "ui/main_window.h"
+#include "ui/option_controls.h"
 
 #include "support/dbase_builder.h"
 #include "support/livery_tables_builder.h"
@@ -163,10 +165,17 @@ TEST_F(LiveryTables, OddFilesStillBuildTables)
 TEST_F(LiveryTables, CategoryWithoutLiveriesSwitchesItsOptionOffAndSavesIt)
 {
     gf_loadParameters();
+    shell::HeadlessShell& window = shell::gf_useHeadlessShell();
+    gf_createControls(window, {});
     HELICOPTERS.value = true;
     HIGH_PERF_AIRCRAFT.value = false;
     writeLiveries({gf_livery("DLH", "A320", "A320 DLH"), gf_livery("PVT", "C172", "C172 private")});
     gf_processScannedLiveries();
+    EXPECT_FALSE(window.isEnabled(HELICOPTERS.controlId));
+    EXPECT_FALSE(window.isChecked(HELICOPTERS.controlId));
+    EXPECT_FALSE(window.isEnabled(HIGH_PERF_AIRCRAFT.controlId));
+    EXPECT_TRUE(window.isEnabled(LIGHT_AIRCRAFT.controlId));
+    window.reset();
     EXPECT_FALSE(HELICOPTERS.value);
     EXPECT_EQ(storedValue("HELICOPTERS"), "false");
     EXPECT_TRUE(log.contains("HELICOPTERS temporary switched off because you do not have Helicopters installed"));

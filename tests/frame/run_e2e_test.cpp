@@ -583,6 +583,10 @@ TEST_F(ProgramExecutable, RunsAgainstTheStandInProgramsAndEndsWithTheSimulator) 
     ASSERT_TRUE(code.has_value()) << "the program ends with the simulator";
     EXPECT_EQ(*code, 0) << output();
     EXPECT_TRUE(logHas("Exiting: SIM WAS CLOSED"));
+    // The first start scanned the demo's liveries; the final exit sums up the matching.
+    EXPECT_TRUE(logHas("liveries scan manual starts"));
+    EXPECT_TRUE(logHas("similar model definitions"));
+    EXPECT_TRUE(logHas(" live traffic livery matching summary "));
 }
 
 // Ctrl-C and SIGTERM are the user's close: the whole exit runs, RealTraffic is
