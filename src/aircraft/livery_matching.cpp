@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <optional>
 #include <unordered_set>
 
 std::array<int, 6> g_matchCounts{};
@@ -60,8 +61,10 @@ int lf_matchBeyondRegistration(AircraftData& aircraft, bool isStatic)
     const std::string& type = aircraft.type;
     const bool searchAirline = isStatic || !airline.empty();
     if (airline == kPrivateAirline && lf_matchAirlineModel(aircraft, {g_genericAirlineCode, type})) return 4;
-    const bool hasOperator = !gf_regcodeOperator(aircraft.reg).empty();
-    const std::string regAirline = hasOperator ? gf_regcodeAirline(aircraft.reg) : std::string();
+    // The registration's data-base entry: its airline counts when it has an operator.
+    const std::optional<DbaseRegcode> entry = gf_findRegcode(aircraft.reg);
+    const bool hasOperator = entry && !entry->opr.empty();
+    const std::string regAirline = hasOperator ? entry->airlineModel.airl : std::string();
     if (searchAirline && lf_matchAirlineModel(aircraft, {airline, type})) return 2;
     if (searchAirline && hasOperator && lf_matchAirlineModel(aircraft, {regAirline, type})) return 2;
     if (depth < 3) return 0;

@@ -119,6 +119,7 @@ TEST_F(MatchingSummary, NoMatchListOnlyWhileLogIsOn)
 TEST_F(MatchingSummary, RescanLeavesNoViewOfTheOldTables)
 {
     MATCHING_DEPTH.value = 4;
+    RANDOM.value = false;
     gf_buildLiveryTablesForTest({{gf_livery("DLH", "A321", "A321 DLH old"), gf_livery("DLH", "A321", "Z refused A321"),
                                   gf_livery("ZZZ", "A321", "old generic")}});
     LiveAircraft& flying = g_liveAircraft.emplace_back();
@@ -151,6 +152,7 @@ TEST_F(MatchingSummary, RescanLeavesNoViewOfTheOldTables)
     EXPECT_THAT(linesSince(before), ::testing::Contains("  A321 DLH"));
     gf_resetTraffic();
     MATCHING_DEPTH.value = MATCHING_DEPTH.defaultValue;
+    RANDOM.value = RANDOM.defaultValue;
 }
 
 } // namespace

@@ -356,6 +356,15 @@ TEST_F(ProgramRun, CloseWhileWaitingForRealTraffic) {
 // the program with it, and the run reaches the simulator.
 TEST_F(ProgramRun, InstallPathTypedIntoTheWindowRestartsWithIt) {
     options.erase("SIM_INSTALL_PATH");
+    // No livery folder either (one would stand in for the install path): the
+    // liveries come from the simulator's package list (automatic mode).
+    for (const auto& [key, value] : demoLiveryFolders()) options.erase(key);
+    const fs::path addons = gf_sourceDir() / "demo" / "sim" / "Addons";
+    const fs::path packageList = appData.path() / "Lockheed Martin" / "Prepar3D v5" / "add-ons.cfg";
+    fs::create_directories(packageList.parent_path());
+    std::ofstream(packageList) << "[Package.0]\r\nPATH=" << (addons / "Vantrell AI Traffic").string()
+                               << "\r\nACTIVE=true\r\n[Package.1]\r\nPATH=" << (addons / "Vantrell AI Extras").string()
+                               << "\r\nACTIVE=true\r\n";
     startSimulator();
     startFeed(false);
     startProgram();
