@@ -265,10 +265,19 @@ void lf_readParameterFile(const std::vector<Parameter<bool>*>& group1, const std
                           const std::vector<Parameter<std::string>*>& group5,
                           const std::vector<TextBoxParameter<std::string>*>& group6)
 {
-    // The values go to their controls only once the file's mutex is free (the
-    // reader lets it go before it shows them): the window's thread takes the
-    // window lock first and the file's mutex second when it saves an option.
     lf_readParameterFileLocked(group1, group2, group3, group4, group5, group6);
+    // The values go to their controls only once the file's mutex is free: the
+    // window's thread takes the window lock first and the file's mutex second
+    // when it saves an option.
+    for (auto* p : group2) {
+        p->showValue();
+    }
+    for (auto* p : group4) {
+        lf_showInt(*p);
+    }
+    for (auto* p : group6) {
+        lf_showString(*p);
+    }
 }
 
 void gf_loadParameters()
