@@ -4,7 +4,7 @@
 #include "aircraft/cfg_reader.h"
 #include "aircraft/liveries_file.h"
 #include "aircraft/livery_data.h"
-#include "aircraft/pending_aircraft.h"
+#include "aircraft/livery_tables.h"
 #include "aircraft/regcode_merge.h"
 #include "aircraft/scan_reports.h"
 #include "foundation/exceptions.h"
@@ -254,5 +254,5 @@ void gf_scanLiveries()
         }
         gf_log("\n++++++++++++++++++++++++ liveries scan ends ++++++++++++++++++++++++++++++++\n");
     }
-    pending::processScannedLiveries();
+    gf_processScannedLiveries();
 }

@@ -4,7 +4,6 @@
 
 #include <fmt/format.h>
 
-#include "aircraft/pending_aircraft.h"
 #include "airports/airport_file.h"
 #include "airports/static_parking.h"
 #include "foundation/geometry.h"
@@ -106,7 +105,7 @@ void gf_parkNextStatic()
     data.hexid = static_cast<std::uint32_t>(id);
     g_parkedAircraft.emplace_back(std::move(data), static_cast<std::uint32_t>(stand->number), stand->lat, stand->lon,
                                   stand->heading, stand->cargo);
-    if (!pending::matchStaticLivery(g_parkedAircraft.back(), *stand)) {
+    if (!g_parkedAircraft.back().matchStaticLivery(*stand)) {
         g_parkedAircraft.pop_back();
         return;
     }

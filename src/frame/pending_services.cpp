@@ -8,10 +8,6 @@
 namespace pending {
 
 
-void scanLiveries() {}
-void clearLiveryTables() {}
-void reserveMatchingLists() {}
-
 // No static aircraft to compare with yet: the id of the newly placed aircraft
 // is taken off the list, one per second, as the comparison would.
 void compareNewLiveWithStatics() {
@@ -22,9 +18,5 @@ void avoidCollisionUserAir() {}
 void avoidLiveParkedCollisions() {}
 void removeParkedDuplicates() {}
 
-void flushUnmatched() {}
-void logNoMatchList() {}
-void logMatchingSummary() {}
-void emptyMatchingCache() {}
 
 } // namespace pending

@@ -11,11 +11,6 @@
 
 namespace pending {
 
-// start-up: liveries
-void scanLiveries();
-void clearLiveryTables();
-void reserveMatchingLists();
-
 // the traffic step and the aircraft tables
 void compareNewLiveWithStatics();
 void avoidCollisionUserGnd();
@@ -23,10 +18,5 @@ void avoidCollisionUserAir();
 void avoidLiveParkedCollisions();
 void removeParkedDuplicates();
 
-// livery matching
-void flushUnmatched();
-void logNoMatchList();
-void logMatchingSummary();
-void emptyMatchingCache();
 
 } // namespace pending

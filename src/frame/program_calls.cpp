@@ -5,6 +5,10 @@
 #include "frame/services.h"
 
 #include "aircraft/dbase.h"
+#include "aircraft/livery_matching.h"
+#include "aircraft/livery_scan.h"
+#include "aircraft/livery_tables.h"
+#include "aircraft/matching_summary.h"
 #include "airports/airport_scan.h"
 #include "update/version_check.h"
 
@@ -104,8 +108,8 @@ void checkForNewVersion() { gf_checkForNewVersion(); }
 void readDbase() { gf_readDbase(); }
 void detectP3d() { lf_detectP3d(); }
 bool readWorldAirports() { return gf_readWorldAirports(); }
-void clearLiveryTables() { pending::clearLiveryTables(); }
-void scanLiveries() { pending::scanLiveries(); }
+void clearLiveryTables() { gf_clearLiveryTables(); }
+void scanLiveries() { gf_scanLiveries(); }
 void scanAddonAirports() { gf_scanAddonAirports(); }
 bool createFlightPlanFolder() { return gf_createFlightPlanFolder(); }
 bool removeFlightPlanFolder() { return gf_removeFlightPlanFolder(); }
@@ -132,7 +136,7 @@ void setWorkerLimit(int limit) {
 
 // ---- the run phase ----
 void reserveTrafficContainers() { gf_reserveTrafficContainers(); }
-void reserveMatchingLists() { pending::reserveMatchingLists(); }
+void reserveMatchingLists() { gf_reserveMatchingLists(); }
 void initSimConnectQueues(int simulatorVersion) { gf_initSimConnectQueues(simulatorVersion); }
 void startSimClient() { gf_startSimClient(); }
 bool simRunning() { return g_simRunning.load(); }
@@ -200,10 +204,10 @@ bool parkAirportWithStands() { return !g_parkAirport.code.empty() && !g_stands.e
 bool parkAirportActive() { return !gf_parkAirportFilter().code.empty(); }
 void parkingAdjustments() { gf_parkingAdjustments(); }
 bool staticParkingActive() { return g_staticParkingActive.load(); }
-void flushUnmatched() { pending::flushUnmatched(); }
-void logNoMatchList() { pending::logNoMatchList(); }
-void logMatchingSummary() { pending::logMatchingSummary(); }
-void emptyMatchingCache() { pending::emptyMatchingCache(); }
+void flushUnmatched() { g_unmatched.clear(); }
+void logNoMatchList() { gf_logNoMatchList(); }
+void logMatchingSummary() { gf_logMatchingSummary(); }
+void emptyMatchingCache() { g_titleCache.clear(); }
 void compareNewLiveWithStatics() { pending::compareNewLiveWithStatics(); }
 void removeAllParkedStatic() { pending::removeAllParkedStatic(); }
 void avoidCollisionUserGnd() { pending::avoidCollisionUserGnd(); }

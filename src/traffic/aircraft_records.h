@@ -20,6 +20,8 @@
 #include "foundation/geometry.h"
 #include "foundation/week_time.h"
 
+struct Stand;  // airports/airport_file.h
+
 // Airline code and aircraft type code ("PVT" a private aircraft, "ZZZ" a
 // generic livery). Leads the identity, livery, data base and stand records.
 struct AirlineModel {
@@ -180,6 +182,10 @@ struct ParkedAircraft : AircraftData {
 
     // Takes the aircraft out of the simulator (the removal rules' single entry).
     void removeAircraft();
+    // The livery of a static parked aircraft that is to stand on `stand` (its
+    // cargo flag taken from the stand); true when the aircraft has a title.
+    // Built with the livery matching (aircraft/livery_matching.cpp).
+    bool matchStaticLivery(const Stand& stand);
 
     // Client events, queued for the next simulator frame; a throttle or flaps
     // step is sent only when it changes.

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "aircraft/livery_matching.h"
 #include "aircraft/pending_aircraft.h"
 #include "airports/park_airports.h"
 #include "airports/pending_airports.h"
@@ -173,7 +174,7 @@ bool lf_takeStand(LiveAircraft& aircraft, const pending::StandChoice& stand) {
 // is erased or waits for the next tick.
 bool lf_chooseLiveryAndStand(LiveAircraft& aircraft) {
     if (!aircraft.lookUpTitle()) {
-        pending::matchingLists().unmatched.insert(aircraft.unmatchedKey());
+        g_unmatched.insert(aircraft.unmatchedKey());
         aircraft.eraseNow = true;
         return false;
     }
@@ -322,7 +323,7 @@ void lf_tryPlaceLive(LiveAircraft& aircraft) {
         return;
     }
     if (aircraft.airl.empty() && !aircraft.airlineFromCallsign()) aircraft.airl = "PVT";
-    if (pending::matchingLists().unmatched.contains(aircraft.unmatchedKey())) {
+    if (g_unmatched.contains(aircraft.unmatchedKey())) {
         aircraft.eraseNow = true;
         return;
     }
@@ -354,17 +355,15 @@ void LiveAircraft::placeFirst() {
 
 bool LiveAircraft::lookUpTitle() {
     if (!title.empty()) return true;
-    auto& lists = pending::matchingLists();
-    if (auto it = lists.titleCache.find(hexid); it != lists.titleCache.end()) {
-        const auto& refused = lists.uncreatableTitles;
-        if (std::find(refused.begin(), refused.end(), it->second) == refused.end()) {
+    if (auto it = g_titleCache.find(hexid); it != g_titleCache.end()) {
+        if (!gf_isUncreatableTitle(it->second)) {
             title = it->second;
             return true;
         }
-        lists.titleCache.erase(it);
+        g_titleCache.erase(it);
     }
-    pending::matchLivery(*this);
+    gf_matchLivery(*this);
     if (title.empty()) return false;
-    lists.titleCache.insert_or_assign(hexid, title);
+    g_titleCache.insert_or_assign(hexid, title);
     return true;
 }

@@ -9,7 +9,7 @@
 
 #include <fmt/format.h>
 
-#include "aircraft/pending_aircraft.h"
+#include "aircraft/matching_summary.h"
 #include "airports/pending_airports.h"
 #include "airports/static_parking.h"
 #include "traffic/pending_traffic.h"
@@ -65,7 +65,7 @@ void lf_erase(std::vector<Record>& list, Record* record) {
 void lf_onCreationRefused(const SimEvent& event) {
     auto report = [](const AircraftData& aircraft) {
         try {
-            pending::liveryNotCreated(aircraft);
+            gf_liveryNotCreated(aircraft);
         } catch (const vtl::UserErrorException& e) {
             s_deferredError = e.what();
         }

@@ -9,7 +9,7 @@
 
 #include <fmt/format.h>
 
-#include "aircraft/pending_aircraft.h"
+#include "aircraft/livery_matching.h"
 #include "airports/pending_airports.h"
 #include "airports/static_parking.h"
 #include "traffic/pending_traffic.h"
@@ -266,7 +266,7 @@ void gf_resetTraffic() {
         g_createdCountdowns.clear();
     }
     g_ghostCallsigns.clear();
-    pending::matchingLists().titleCache.clear();
+    g_titleCache.clear();
     g_newLiveIds.clear();
     g_removalQueue.clear();
     g_liveCreationQueue.clear();
@@ -280,5 +280,5 @@ void gf_resetTraffic() {
     g_fastRangeRequest = false;
     gf_resetParkingTables();
     g_liveAircraft.clear();
-    pending::matchingLists().unmatched.clear();
+    g_unmatched.clear();
 }

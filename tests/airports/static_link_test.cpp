@@ -9,7 +9,7 @@
 #include <mutex>
 
 #include "../simlink/link_fixture.h"
-#include "aircraft/pending_aircraft.h"
+#include "support/livery_tables_builder.h"
 #include "airports/airport_file.h"
 #include "airports/park_airport_file.h"
 #include "airports/parking_renewal.h"
@@ -54,7 +54,7 @@ protected:
         RANDOM.value = false;
         LOG.value = true;
         g_simConnectFailed = false;
-        pending::setInstalledTitlesForTest({{kA320, "A320"}, {kB738, "B738"}});
+        gf_buildLiveryTablesForTest({{gf_livery("DLH", "A320", kA320), gf_livery("RYR", "B738", kB738)}});
         ASSERT_TRUE(connect());
         sim->addTitle(kA320, "A320");
         sim->addTitle(kB738, "B738");

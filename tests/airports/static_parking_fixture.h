@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "aircraft/dbase.h"
-#include "aircraft/pending_aircraft.h"
+#include "support/livery_tables_builder.h"
 #include "airports/airport_file.h"
 #include "airports/airport_state.h"
 #include "airports/park_activation.h"
@@ -101,8 +101,8 @@ protected:
         LOG.value = true;
         DESTINATION.setValue("");
         g_halfWingspans = {{"A320", 18.0 / 1852.0}, {"A388", 40.0 / 1852.0}, {"C172", 5.5 / 1852.0}};
-        pending::setInstalledTitlesForTest({{"Demo A320 DLH", "A320"}, {"Demo A388 UAE", "A388"},
-                                            {"Demo C172", "C172"}});
+        gf_buildLiveryTablesForTest({{gf_livery("DLH", "A320", "Demo A320 DLH"), gf_livery("UAE", "A388", "Demo A388 UAE"),
+                                      gf_livery("ZZZ", "C172", "Demo C172")}});
     }
     void TearDown() override
     {
