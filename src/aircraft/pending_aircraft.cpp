@@ -1,4 +1,4 @@
-// Stand-in answers of the data base and the livery matching (see
+// Stand-in answers of the livery tables and the livery matching (see
 // pending_aircraft.h).
 #include "aircraft/pending_aircraft.h"
 
@@ -29,15 +29,6 @@ void processScannedLiveries() {
     gf_repaint(kStatusBand);
     g_liveries.clear();
 }
-
-bool isValidModel(const std::string& type) {
-    return type.size() >= 2 && type.size() <= 4 &&
-           std::all_of(type.begin(), type.end(), [](unsigned char c) { return std::isupper(c) || std::isdigit(c); });
-}
-
-std::vector<std::string> regcodeVariants(const std::string& reg) { return {reg}; }
-std::optional<RegcodeEntry> lookupRegcode(const std::string&) { return std::nullopt; }
-std::string regcodeModel(const std::string&) { return {}; }
 
 // ---- livery matching ----------------------------------------------------
 
@@ -143,7 +134,5 @@ void liveryNotCreated(const AircraftData& aircraft) {
     if (refused.size() >= kRefusedTitleLimit)
         throw vtl::UserErrorException(81, "there are too many liveries that could not be created by Vantrell_P3D!");
 }
-
-std::optional<DbaseRegcode> findRegcode(const std::string&) { return std::nullopt; }
 
 }  // namespace pending

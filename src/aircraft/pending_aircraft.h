@@ -1,12 +1,10 @@
 #pragma once
-// Stand-ins for the aircraft data base queries and the livery matching the
-// traffic code calls before those units exist. The data base answers as an
-// empty one would; the matching picks a title the simulator has installed
-// (read from the aircraft.cfg and sim.cfg files below SIM_INSTALL_PATH), so
-// that aircraft do appear. Main-loop thread only.
+// Stand-ins for the livery tables and the livery matching the traffic code
+// calls before those units exist. The matching picks a title the simulator
+// has installed (read from the aircraft.cfg and sim.cfg files below
+// SIM_INSTALL_PATH), so that aircraft do appear. Main-loop thread only.
 #include <cstdint>
 #include <map>
-#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -21,30 +19,6 @@ namespace pending {
 // Stand-in of the processing of the scanned liveries: reads "LiveriesScanned.xml"
 // and shows its number of liveries; builds no tables yet.
 void processScannedLiveries();
-
-// ---- aircraft data base ----
-// Any code of 2 to 4 letters and digits counts as a known type.
-bool isValidModel(const std::string& type);
-// What the registration table says about one registration.
-struct RegcodeEntry {
-    std::string airline;
-    std::string model;
-    std::string operatorCode;
-    bool cargo = false;
-};
-// The registration itself only (no variants); nothing found.
-std::vector<std::string> regcodeVariants(const std::string& reg);
-std::optional<RegcodeEntry> lookupRegcode(const std::string& reg);
-std::string regcodeModel(const std::string& reg);
-
-// The value of one registration in the data base, as the data base unit will hold it.
-struct DbaseRegcode {
-    AirlineModel airlineModel;  // airl, type
-    std::string opr;            // the operating airline
-    bool cargo = false;
-};
-// Stand-in: the registration table is empty, so no registration is found.
-std::optional<DbaseRegcode> findRegcode(const std::string& registration);
 
 // ---- livery matching ----
 // The matching unit's lists: the title chosen per aircraft id, the keys of
