@@ -6,6 +6,7 @@
 // g_stands belongs to the main loop.
 #include "airports/airport_file.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -220,7 +221,19 @@ void lf_readParkPositions(const pugi::xml_document& doc) { lf_readParkPositions(
 std::string gf_standNameText(int standNumber)
 {
     if (standNumber == 0) return "sid==0?";
-    for (const Stand& stand : g_stands)
-        if (stand.number == standNumber) return stand.name;
-    return "unknown";
+    const Stand* stand = gf_standNumbered(standNumber);
+    return stand != nullptr ? stand->name : "unknown";
+}
+
+Stand* gf_standNumbered(int standNumber)
+{
+    if (standNumber == 0) return nullptr;
+    const auto it = std::find_if(g_stands.begin(), g_stands.end(),
+                                 [&](const Stand& s) { return s.number == standNumber; });
+    return it == g_stands.end() ? nullptr : &*it;
+}
+
+void gf_setStandOccupied(int standNumber, bool occupied)
+{
+    if (Stand* stand = gf_standNumbered(standNumber)) stand->occupied = occupied;
 }

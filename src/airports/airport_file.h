@@ -203,3 +203,8 @@ void lf_searchForCoupledCsAroundThisTime(WeekTime now, LiveAircraft& ac);
 // The name of the stand of g_stands with that number: "sid==0?" for 0,
 // "unknown" when none has it.
 std::string gf_standNameText(int standNumber);
+// The first stand of g_stands with that number; nullptr when none has it (0 never).
+Stand* gf_standNumbered(int standNumber);
+// A live aircraft takes the stand with that number or leaves it; nothing
+// happens for a number no stand has.
+void gf_setStandOccupied(int standNumber, bool occupied);

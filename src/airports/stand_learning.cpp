@@ -27,13 +27,6 @@ constexpr double kSoftLearningRangeNm = 5.0;     // [nm] around the park airport
 constexpr double kSoftLearningCeilingFt = 2500;  // [ft] above ground, for an aircraft seen airborne
 constexpr double kStandingStillKnots = 2.0;
 
-Stand* lf_standNumbered(int number)
-{
-    const auto it =
-        std::find_if(g_stands.begin(), g_stands.end(), [&](const Stand& s) { return s.number == number; });
-    return it == g_stands.end() ? nullptr : &*it;
-}
-
 int lf_nextDay(int day) { return day >= 7 ? 1 : day + 1; }
 
 // How many half hours lie between the last sighting and t (1..5), or 0 when
@@ -60,7 +53,7 @@ int lf_gap(WeekTime last, WeekTime t, bool& crossesMidnight)
 // The visit entry is made or refreshed, and removed on leaving.
 bool lf_learn(int standNumber, LiveAircraft& ac, bool fillGap, WeekTime t, bool leaving, int real)
 {
-    Stand* stand = lf_standNumbered(standNumber);
+    Stand* stand = gf_standNumbered(standNumber);
     if (stand == nullptr) return false;
     auto& visits = real == 1 ? stand->realIds : stand->softIds;
     auto option = std::find_if(stand->options.begin(), stand->options.end(), [&](const StandOption& o) {
@@ -125,7 +118,7 @@ void gf_storeSoftLearnSlot(std::uint32_t hexid, int slot)
 
 void lf_fillSameDay(WeekTime t, const AircraftIdentity& ac, int span, int standNumber, int seq)
 {
-    Stand* stand = lf_standNumbered(standNumber);
+    Stand* stand = gf_standNumbered(standNumber);
     if (stand == nullptr) return;
     for (int back = span - 1; back >= 1; --back)
         if (!stand->updateOption({t.day, t.slot - back}, seq, ac.callsign)) return;
@@ -134,7 +127,7 @@ void lf_fillSameDay(WeekTime t, const AircraftIdentity& ac, int span, int standN
 
 void lf_fillAcrossMidnight(WeekTime t, const AircraftIdentity& ac, int newSeq, int span, int standNumber, int oldSeq)
 {
-    Stand* stand = lf_standNumbered(standNumber);
+    Stand* stand = gf_standNumbered(standNumber);
     if (stand == nullptr) return;
     for (int back = span - 1; back >= 1; --back) {
         const int slot = t.slot - back;

@@ -19,7 +19,6 @@
 #include "foundation/sim_detect.h"
 #include "foundation/week_time.h"
 #include "foundation/workers.h"
-#include "airports/pending_airports.h"
 #include "frame/command_actions.h"
 #include "frame/option_input.h"
 #include "frame/pending_services.h"

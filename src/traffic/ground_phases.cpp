@@ -8,12 +8,12 @@
 #include <cmath>
 
 #include "airports/park_airports.h"
-#include "airports/pending_airports.h"
+#include "airports/airport_file.h"
 #include "airports/stand_choice.h"
+#include "airports/stand_learning.h"
 #include "foundation/log.h"
 #include "foundation/options.h"
 #include "foundation/week_time.h"
-#include "platform/window_shell.h"
 #include "simlink/sim_ids.h"
 #include "simlink/sim_link_state.h"
 #include "simlink/sim_queues.h"
@@ -22,8 +22,6 @@
 #include "traffic/traffic_filter.h"
 #include "traffic/traffic_queue.h"
 #include "traffic/pending_traffic.h"
-#include "ui/main_window.h"
-#include "ui/window_layout.h"
 
 using namespace motion;
 
@@ -208,10 +206,10 @@ void LiveAircraft::startPushback() {
     holdCounter = 0;
     double theta = standHeading + kPi;
     if (theta > kTwoPi) theta -= kTwoPi;
-    const std::optional<double> radius = pending::standRadius(standId);
-    if (!radius) return;
+    const Stand* stand = gf_standNumbered(standId);
+    if (stand == nullptr) return;
     const int32_t tick = lf_tick();
-    const LatLon p1 = gf_destinationPoint(at(position), theta, 2.5 * *radius * kFeetPerNm);
+    const LatLon p1 = gf_destinationPoint(at(position), theta, 2.5 * stand->radius * kFeetPerNm);
     const int32_t h = lf_ticksAt(gf_distanceNm(at(position), p1), standSpeed);
     const Waypoint end = lf_standPoint(p1, standSpeed, tick + h);
     path.front().groundSpeed = standSpeed;
@@ -254,7 +252,7 @@ void LiveAircraft::startPullOut() {
     gf_queueClientEvent(objectId, kEngineAutoStart, 0);
     setThrottle(0);
     setFlaps(1);
-    if (LOG.value) gf_log(fmt::format("{:8}: {:8} pulling out", pending::standNameText(standId), callsign));
+    if (LOG.value) gf_log(fmt::format("{:8}: {:8} pulling out", gf_standNameText(standId), callsign));
 }
 
 bool LiveAircraft::parkAtStand(bool arrivedByAirSearch) {
@@ -262,26 +260,27 @@ bool LiveAircraft::parkAtStand(bool arrivedByAirSearch) {
     if (back.lat == lastStandSearchLat && back.lon == lastStandSearchLon) return false;
     lastStandSearchLat = back.lat;
     lastStandSearchLon = back.lon;
-    const auto stand = pending::findFreeStand(at(back), arrivedByAirSearch ? kStandSearchByAirNm : kStandSearchNm,
-                                              arrivedByAirSearch);
-    if (!stand) return false;
+    const auto found = gf_findFreeStand(at(back), *this, arrivedByAirSearch ? kStandSearchByAirNm : kStandSearchNm,
+                                        arrivedByAirSearch);
+    if (found == g_stands.end()) return false;
+    const Stand& stand = *found;
     const std::string reserved = g_activeReservedStand;
-    if (!reserved.empty() && reserved == stand->name) return false;
+    if (!reserved.empty() && reserved == stand.name) return false;
     const std::string userStand = gf_nearestStandName({g_userAircraft.lat, g_userAircraft.lon});
-    if (!userStand.empty() && userStand == stand->name) return false;
-    pending::claimStandForLive(stand->number, *this);
-    pending::clearStandForLive(stand->number);
-    standLat = stand->lat;
-    standLon = stand->lon;
-    standHeading = stand->heading;
-    standId = stand->number;
-    cargoStand = stand->cargo;
+    if (!userStand.empty() && userStand == stand.name) return false;
+    pending::claimStandForLive(stand.number, *this);
+    pending::clearStandForLive(stand.number);
+    standLat = stand.lat;
+    standLon = stand.lon;
+    standHeading = stand.heading;
+    standId = stand.number;
+    cargoStand = stand.cargo;
     path.resize(1);
     setState(parking);
     // The path onto the stand replaces whatever turn was being set up.
     clearCurve();
     turnNeeded = false;
-    pathIntoStand({stand->lat, stand->lon}, stand->heading);
+    pathIntoStand({stand.lat, stand.lon}, stand.heading);
     return true;
 }
 
@@ -320,7 +319,7 @@ void LiveAircraft::arriveAtStand() {
         return;
     }
     setState(parked);
-    pending::setStandOccupied(standId, true);
+    gf_setStandOccupied(standId, true);
     parkedAt = gf_weekTime();
     if (towed && LOG.value) gf_log(fmt::format("          towed aircraft {} parks", description()));
     path.front().stop = true;
@@ -329,24 +328,23 @@ void LiveAircraft::arriveAtStand() {
     standLeaveCount = 0;
     markCargoStand();
     setParkedConfiguration();
-    if (LOG.value) gf_log(fmt::format("{:8}: {:8} arrived at stand", pending::standNameText(standId), callsign));
+    if (LOG.value) gf_log(fmt::format("{:8}: {:8} arrived at stand", gf_standNameText(standId), callsign));
     g_newLiveToCompare.push_back(hexid);
-    if (!airl.empty() && cargo == cargoStand && pending::addRealOption(standId, *this, false, parkedAt, false)) {
-        pending::setSoftLearnSlot(hexid, parkedAt);
+    if (!airl.empty() && cargo == cargoStand && gf_addRealOption(standId, *this, false, parkedAt, false)) {
+        gf_storeSoftLearnSlot(hexid, parkedAt.slot);
         pending::enforceMaxPark(0);
     }
 }
 
 void LiveAircraft::markCargoStand() {
     if (!cargo || cargoStand) return;
-    const std::optional<int> updates = pending::markStandCargo(standId);
-    if (!updates) return;
+    Stand* stand = gf_standNumbered(standId);
+    if (stand == nullptr) return;
+    stand->cargo = true;
+    stand->cargoChanged = true;
+    gf_countStandUpdate();  // the window's count follows
     gf_logError(fmt::format("{} stand: {}, cargo attribute set to true, {} parked here", gf_parkAirportFilter().code,
-                            pending::standNameText(standId), description()));
-    if (*updates != g_mainWindow.standUpdatesShown.load()) {
-        g_mainWindow.standUpdatesShown = *updates;
-        if (g_mainWindow.hwnd) shell::gf_shell().invalidate(kParkingBand);
-    }
+                            stand->name, description()));
 }
 
 void LiveAircraft::startTakeOffRoll() {
@@ -361,7 +359,7 @@ void LiveAircraft::startTakeOffRoll() {
     gf_setLights(objectId, kTakeOffLights);
     earlyMargin = 3000;
     lateMargin = 5000;
-    if (!airl.empty()) pending::learnSoftOption(*this, true);
+    if (!airl.empty()) gf_learnSoftOption(*this, true);
 }
 
 void LiveAircraft::rollOutStep() {

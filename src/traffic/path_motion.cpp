@@ -9,7 +9,8 @@
 #include <cmath>
 #include <exception>
 
-#include "airports/pending_airports.h"
+#include "airports/airport_file.h"
+#include "airports/stand_learning.h"
 #include "foundation/log.h"
 #include "foundation/options.h"
 #include "simlink/sim_link_state.h"
@@ -74,7 +75,7 @@ bool motion::categoryOn(uint32_t category) {
 
 void LiveAircraft::nextPosMain() {
     const auto giveUp = [this] {
-        if (state != parked) pending::learnSoftOption(*this, state != airborne);
+        if (state != parked) gf_learnSoftOption(*this, state != airborne);
         removeAircraft();
     };
     try {
@@ -442,7 +443,7 @@ void LiveAircraft::extrapolate(int n) {
     w.dueTick = front.dueTick + 100 * spacing;
     if (state == parked) {
         arrivedAtStand = false;
-        if (standId != 0) pending::setStandOccupied(standId, false);
+        gf_setStandOccupied(standId, false);
     }
     path.push_back(w);
 }

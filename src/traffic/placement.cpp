@@ -8,10 +8,10 @@
 #include <cmath>
 
 #include "aircraft/livery_matching.h"
-#include "aircraft/pending_aircraft.h"
 #include "airports/park_airports.h"
-#include "airports/pending_airports.h"
+#include "airports/airport_file.h"
 #include "airports/stand_choice.h"
+#include "airports/stand_learning.h"
 #include "traffic/pending_traffic.h"
 #include "foundation/geometry.h"
 #include "foundation/options.h"
@@ -105,21 +105,17 @@ int lf_countInSim() {
 // type the size, motion and category options follow the new type. False
 // when the new type's category is not wanted.
 bool lf_applyRegistration(LiveAircraft& aircraft) {
-    if (aircraft.reg.empty()) return true;
-    for (const std::string& variant : pending::regcodeVariants(aircraft.reg)) {
-        const auto entry = pending::lookupRegcode(variant);
-        if (!entry) continue;
-        const std::string oldType = aircraft.type;
-        aircraft.airl = entry->operatorCode.empty() ? entry->airline : entry->operatorCode;
-        aircraft.type = entry->model;
-        aircraft.cargo = entry->cargo;
-        if (!aircraft.hasValidCallsign()) aircraft.callsign = aircraft.reg;
-        if (aircraft.type != oldType) {
-            aircraft.applyType();
-            aircraft.applyMotion();
-            if (!lf_categoryAccepted(aircraft.category)) return false;
-        }
-        return true;
+    const std::optional<DbaseRegcode> entry = gf_findRegcode(aircraft.reg);
+    if (!entry) return true;
+    const std::string oldType = aircraft.type;
+    aircraft.airl = entry->opr.empty() ? entry->airlineModel.airl : entry->opr;
+    aircraft.type = entry->airlineModel.type;
+    aircraft.cargo = entry->cargo;
+    if (!aircraft.hasValidCallsign()) aircraft.callsign = aircraft.reg;
+    if (aircraft.type != oldType) {
+        aircraft.applyType();
+        aircraft.applyMotion();
+        if (!lf_categoryAccepted(aircraft.category)) return false;
     }
     return true;
 }
@@ -137,7 +133,7 @@ std::int64_t lf_steadyNow100ns() {
 }
 
 // Takes the stand for the aircraft; false when the aircraft is erased.
-bool lf_takeStand(LiveAircraft& aircraft, const pending::StandChoice& stand) {
+bool lf_takeStand(LiveAircraft& aircraft, const Stand& stand) {
     const std::string reserved = g_activeReservedStand;
     const std::string userStand = gf_nearestStandName(lf_user());
     if ((!reserved.empty() && stand.name == reserved) || (!userStand.empty() && stand.name == userStand) ||
@@ -158,14 +154,14 @@ bool lf_takeStand(LiveAircraft& aircraft, const pending::StandChoice& stand) {
     aircraft.standId = stand.number;
     aircraft.cargoStand = stand.cargo;
     aircraft.setState(parked);
-    pending::setStandOccupied(stand.number, true);
+    gf_setStandOccupied(stand.number, true);
     aircraft.parkedSince = lf_steadyNow100ns();
     aircraft.standDistanceLast = 0.0;
     aircraft.standLeaveCount = 0;
     aircraft.markCargoStand();
     aircraft.path.clear();
     aircraft.path.push_back(first);
-    pending::addRealOption(stand.number, aircraft, false, gf_weekTime(), false);
+    gf_addRealOption(stand.number, aircraft, false, gf_weekTime(), false);
     pending::enforceMaxPark(1);
     return true;
 }
@@ -200,7 +196,8 @@ bool lf_chooseLiveryAndStand(LiveAircraft& aircraft) {
         aircraft.setState(taxi);
         return true;
     }
-    if (auto stand = pending::findFreeStand(*searchAt, kStandSearchNm, front.stop)) return lf_takeStand(aircraft, *stand);
+    if (const auto stand = gf_findFreeStand(*searchAt, aircraft, kStandSearchNm, front.stop); stand != g_stands.end())
+        return lf_takeStand(aircraft, *stand);
     if (aircraft.path.size() > 1 && aircraft.path[1].stop) {
         lf_dropFront(aircraft);
         return false;
@@ -251,12 +248,12 @@ bool TrafficRecord::clearOfAirportLevel() const {
 }
 
 void lf_newLiveFromRecord(TrafficRecord& record) {
-    if (record.type.empty()) record.type = pending::regcodeModel(record.reg);
-    if (pending::isValidModel(record.type)) {
+    if (record.type.empty()) record.type = gf_regcodeModel(record.reg);
+    if (gf_isValidModel(record.type)) {
         lf_createLive(record);
         return;
     }
-    std::string model = pending::regcodeModel(record.reg);
+    std::string model = gf_regcodeModel(record.reg);
     if (model.empty()) return;
     record.type = std::move(model);
     lf_createLive(record);

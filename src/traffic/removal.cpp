@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "airports/pending_airports.h"
+#include "airports/airport_file.h"
 #include "foundation/log.h"
 #include "traffic/aircraft_records.h"
 #include "traffic/pending_traffic.h"
@@ -25,7 +25,7 @@ void ParkedAircraft::removeAircraft() {
     }
     // The stand is free at once (a removal whose creation is still pending
     // frees it when it comes here again after the creation).
-    if (standId != 0) pending::setStandOccupied(standId, false);
+    gf_setStandOccupied(standId, false);
     simStatus = removing;
     g_removalQueue.push_back(objectId);
 }

@@ -8,7 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "airports/pending_airports.h"
+#include "airports/airport_file.h"
+#include "airports/stand_learning.h"
 #include "foundation/log.h"
 #include "foundation/options.h"
 #include "foundation/week_time.h"
@@ -272,9 +273,9 @@ void LiveAircraft::releaseStand() {
     }
     if (!airl.empty() && cargo == cargoStand) {
         const WeekTime now = gf_weekTime();
-        if (pending::addRealOption(standId, *this, true, now, true)) pending::setSoftLearnSlot(hexid, now);
+        if (gf_addRealOption(standId, *this, true, now, true)) gf_storeSoftLearnSlot(hexid, now.slot);
     }
-    if (standId != 0) pending::setStandOccupied(standId, false);
+    gf_setStandOccupied(standId, false);
 }
 
 void LiveAircraft::removeSmallStop(const Waypoint& report) {
@@ -306,7 +307,7 @@ void LiveAircraft::prepareRecreation() {
     Waypoint copy = path.front();
     if (state == parked) {
         if (path.size() > 1) {
-            gf_log(fmt::format("{:8}: {} {} livery change stream.size: {} !", pending::standNameText(standId), callsign,
+            gf_log(fmt::format("{:8}: {} {} livery change stream.size: {} !", gf_standNameText(standId), callsign,
                                gf_utcNowHms(), path.size()));
             path.resize(1);
         }

@@ -10,7 +10,7 @@
 #include <fmt/format.h>
 
 #include "aircraft/matching_summary.h"
-#include "airports/pending_airports.h"
+#include "airports/airport_file.h"
 #include "airports/static_parking.h"
 #include "traffic/pending_traffic.h"
 #include "foundation/exceptions.h"
@@ -56,7 +56,7 @@ ParkedAircraft* lf_staticByHexid(std::uint32_t hexid) {
 // without a removal of its own frees its stand.
 template <typename Record>
 void lf_erase(std::vector<Record>& list, Record* record) {
-    if (record->standId != 0 && record->simStatus != removing) pending::setStandOccupied(record->standId, false);
+    if (record->simStatus != removing) gf_setStandOccupied(record->standId, false);
     Record& last = list.back();
     if (record != &last) *record = std::move(last);
     list.pop_back();
@@ -118,7 +118,7 @@ void lf_stepStatic(SimEvent& record) {
     aircraft->simStatus = inSim;
     aircraft->setParkedConfiguration();
     if (LOG.value)
-        gf_log(fmt::format("{:8}: {:8} parked", pending::standNameText(aircraft->standId), aircraft->callsign));
+        gf_log(fmt::format("{:8}: {:8} parked", gf_standNameText(aircraft->standId), aircraft->callsign));
     if (aircraft->removeWhenCreated) aircraft->removeAircraft();
 }
 
@@ -200,7 +200,7 @@ bool lf_onLiveCreated(LiveAircraft& aircraft, const SimEvent& event) {
         if (aircraft.state == parked) {
             aircraft.parkedAt = gf_weekTime();
             if (LOG.value && !aircraft.recreated)
-                gf_log(fmt::format("{:8}: {:8} parks", pending::standNameText(aircraft.standId), aircraft.callsign));
+                gf_log(fmt::format("{:8}: {:8} parks", gf_standNameText(aircraft.standId), aircraft.callsign));
             gf_dropStaticParkingForStand(aircraft.standId);
         }
     }

@@ -10,7 +10,6 @@
 #include <fmt/format.h>
 
 #include "aircraft/livery_matching.h"
-#include "airports/pending_airports.h"
 #include "airports/static_parking.h"
 #include "traffic/pending_traffic.h"
 #include "foundation/geometry.h"

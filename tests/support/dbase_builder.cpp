@@ -1,13 +1,18 @@
 #include "support/dbase_builder.h"
 
+#include "aircraft/dbase.h"
 #include "aircraft/dbase_codes.h"
 
 #include <pugixml.hpp>
 #include <zip.h>
 
+#include <unistd.h>
+
+#include <atomic>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -283,4 +288,22 @@ void gf_writeFile(const std::filesystem::path& path, const std::string& bytes)
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
     if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+void gf_loadDbaseForTest(const DbaseTables& tables)
+{
+    static std::atomic<int> count{0};
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("vntr-dbase-" + std::to_string(::getpid()) + "-" + std::to_string(++count) +
+                                        ".xml");
+    gf_writeFile(file, gf_dbaseXml(tables));
+    bool read = false;
+    try {
+        read = gf_readDbaseFile(file);
+    } catch (...) {
+        std::filesystem::remove(file);
+        throw;
+    }
+    std::filesystem::remove(file);  // a good read removes it already
+    if (!read) throw std::runtime_error("the test data base was not read");
 }

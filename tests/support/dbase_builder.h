@@ -77,5 +77,9 @@ void gf_writeZip(const std::filesystem::path& zip, const std::vector<std::pair<s
 // (gf_demoDbase) and downloads/AIG-regcodes.zip (a few demo liveries).
 void gf_writeUpdateServerFiles(const std::filesystem::path& folder);
 
+// Reads the tables into the program's data base, as the start-up reads the
+// downloaded file (the tables are emptied first; gf_clearDbase empties them again).
+void gf_loadDbaseForTest(const DbaseTables& tables);
+
 // Writes the text to a file (binary).
 void gf_writeFile(const std::filesystem::path& path, const std::string& bytes);

@@ -52,9 +52,4 @@ void gf_writeAircraft(const fs::path& file, const std::string& atcModel,
     gf_writeFile(file.parent_path() / "sim.air", "air");
 }
 
-void gf_loadStandardDbaseForTest()
-{
-    fs::create_directories(g_dbaseTempPath.parent_path());
-    gf_writeFile(g_dbaseTempPath, gf_dbaseXml(gf_standardDbase()));
-    gf_readDbaseFile(g_dbaseTempPath);
-}
+void gf_loadStandardDbaseForTest() { gf_loadDbaseForTest(gf_standardDbase()); }

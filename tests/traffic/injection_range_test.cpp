@@ -2,6 +2,12 @@
 // within what the simulator's range request answers.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <mutex>
+#include <optional>
+
+#include "airports/park_airports.h"
+#include "foundation/geometry.h"
 #include "traffic/injection_range.h"
 #include "traffic_fixture.h"
 
@@ -12,7 +18,18 @@ protected:
     void TearDown() override {
         gf_setLateralRange(LATERAL_RANGE.defaultValue);
         g_autoRange10Nm = false;
+        putParkAirportAt(std::nullopt);
         TrafficTest::TearDown();
+    }
+
+    // The park airport list holds one airport this far north of the user, or none.
+    static void putParkAirportAt(std::optional<double> distanceNm) {
+        const std::lock_guard lock(g_parkAirportsMutex);
+        g_parkAirports.clear();
+        if (!distanceNm) return;
+        const LatLon at =
+            gf_destinationPoint({g_userAircraft.lat, g_userAircraft.lon}, 0.0, *distanceNm * 6076.115485564304);
+        g_parkAirports.push_back({"EDDF", "", at.lat, at.lon, 0.0});
     }
 };
 
@@ -30,6 +47,21 @@ TEST_F(InjectionRange, AutomaticRadiusFollowsTheUsersHeightAndGround) {
         EXPECT_EQ(g_rangeMeters.load(), c.nm * 1852) << c.altitude;
         EXPECT_EQ(LATERAL_RANGE.value, c.nm) << c.altitude;
         EXPECT_EQ(g_autoRange10Nm.load(), c.tenNm) << c.altitude;
+    }
+}
+
+// Below the airport height the radius grows with the distance to the front
+// airport of the park airport list, the nearest or the destination.
+TEST_F(InjectionRange, LowAutomaticRadiusFollowsTheFrontParkAirport) {
+    struct Case { std::optional<double> distanceNm; int nm; };
+    const Case cases[] = {{5.0, 10}, {7.0, 10}, {7.6, 11}, {20.2, 23}, {36.4, 39}, {37.0, 40}, {std::nullopt, 40}};
+    g_userOnGround = false;
+    g_userAircraft.altitude = 3000;
+    for (const Case& c : cases) {
+        putParkAirportAt(c.distanceNm);
+        gf_autoRange();
+        EXPECT_EQ(g_rangeNm.load(), c.nm) << c.distanceNm.value_or(-1);
+        EXPECT_EQ(g_autoRange10Nm.load(), c.nm == 10) << c.distanceNm.value_or(-1);
     }
 }
 

@@ -3,11 +3,17 @@
 // traffic step moves the aircraft, and the harness plays the simulator's part
 // (height above ground, the touchdown event). Checked through end states and
 // invariants rather than every number.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
 #include <vector>
 
+#include "airports/airport_file.h"
+#include "airports/airport_state.h"
+#include "airports/park_airports.h"
+#include "airports/stand_choice.h"
+#include "airports/stand_learning.h"
 #include "support/log_capture.h"
 #include "traffic/traffic_filter.h"
 #include "traffic/weather_reader.h"
@@ -24,6 +30,36 @@ struct Report {
     double altitude;       // 0 on the ground
     double verticalSpeed;  // ft/min
     double track = 90.0;
+};
+
+// Reports of an aircraft heading east along the 50th parallel from 8.5 E, one
+// every `every` ticks; each lies where the one before it has brought the
+// aircraft at that one's speed.
+struct EastwardReports {
+    explicit EastwardReports(int every) : every(every) {}
+
+    EastwardReports& then(double gs, double altitude = 0.0, double verticalSpeed = 0.0) {
+        reports.push_back({tick, 50.0, lonAt(nm), gs, altitude, verticalSpeed, 90.0});
+        nm += gs * (every / 100.0) / 3600.0;
+        tick += every;
+        return *this;
+    }
+    EastwardReports& times(int count, double gs, double altitude = 0.0, double verticalSpeed = 0.0) {
+        for (int k = 0; k < count; ++k) then(gs, altitude, verticalSpeed);
+        return *this;
+    }
+    // Down at a steady rate from the height until the next report would be on the ground.
+    EastwardReports& descent(double gs, double fromFt, double fpm) {
+        for (double altitude = fromFt; altitude > 0.0; altitude -= fpm * (every / 100.0) / 60.0)
+            then(gs, altitude, -fpm);
+        return *this;
+    }
+    static double lonAt(double nm) { return 8.5 + nm / 60.0 / std::cos(50.0 * kDegToRad); }
+
+    int every;
+    double nm = 0.0;
+    int tick = 0;
+    std::vector<Report> reports;
 };
 
 class Motion : public TrafficTest {
@@ -112,14 +148,17 @@ protected:
         return nullptr;
     }
 
-    // Reports along a line from (lat, lon) eastward every `every` ticks.
-    static std::vector<Report> eastward(double lat, double lon, double gs, int count, int every = 500) {
-        std::vector<Report> out;
-        for (int k = 0; k < count; ++k) {
-            const double nm = gs * (k * every / 100.0) / 3600.0;
-            out.push_back({k * every, lat, lon + nm / 60.0 / std::cos(lat * kDegToRad), gs, 0.0, 0.0, 90.0});
-        }
-        return out;
+    // A free stand of the park airport; its number.
+    static std::int32_t addStand(double lat, double lon, double headingDeg, double radiusM) {
+        g_stands.emplace_back("V" + std::to_string(g_stands.size() + 1), std::vector<StandOption>{},
+                              StandPlace{lat, lon, headingDeg * kDegToRad}, radiusM, false, false, false);
+        g_stands.back().number = static_cast<std::int32_t>(g_stands.size());
+        gf_publishStandSnapshot();
+        return g_stands.back().number;
+    }
+
+    static double metresBetween(double lat1, double lon1, double lat2, double lon2) {
+        return gf_distanceNm({lat1, lon1}, {lat2, lon2}) * 1852.0;
     }
 
     static bool sawEvent(const std::vector<ClientEvent>& events, uint32_t id, uint32_t value) {
@@ -130,7 +169,7 @@ protected:
 };
 
 TEST_F(Motion, StraightTaxiFollowsTheReportsHoldsAtTheEndAndGoesAfterTheHoldingTime) {
-    const auto reports = eastward(50.0, 8.5, 15.0, 12);
+    const auto reports = EastwardReports(500).times(12, 15.0).reports;
     LiveAircraft& a = aircraftAt(reports[0], taxi);
     double lastLon = a.position.lon;
     bool wentBack = false;
@@ -155,7 +194,7 @@ TEST_F(Motion, StraightTaxiFollowsTheReportsHoldsAtTheEndAndGoesAfterTheHoldingT
 
 TEST_F(Motion, TaxiCornerIsFlownAsACurveWithoutAJump) {
     // East for 60 s, then north.
-    std::vector<Report> reports = eastward(50.0, 8.5, 15.0, 7);
+    std::vector<Report> reports = EastwardReports(500).times(7, 15.0).reports;
     const Report corner = reports.back();
     for (int k = 1; k <= 6; ++k) {
         const double nm = 15.0 * (k * 5.0) / 3600.0;
@@ -182,21 +221,10 @@ TEST_F(Motion, TaxiCornerIsFlownAsACurveWithoutAJump) {
 }
 
 TEST_F(Motion, TakeOffRollLiftsOffClimbsOutAndRaisesTheGear) {
-    std::vector<Report> reports;
-    double nm = 0.0;
-    int tick = 0;
-    for (double gs : {20.0, 40.0, 60.0, 80.0, 100.0, 120.0, 140.0, 155.0}) {
-        reports.push_back({tick, 50.0, 8.5 + nm / 60.0 / std::cos(50.0 * kDegToRad), gs, 0.0, 0.0, 90.0});
-        nm += gs * 3.0 / 3600.0;
-        tick += 300;
-    }
-    double altitude = 0.0;
-    for (int k = 0; k < 30; ++k) {
-        altitude += 150.0;
-        reports.push_back({tick, 50.0, 8.5 + nm / 60.0 / std::cos(50.0 * kDegToRad), 165.0, altitude, 3000.0, 90.0});
-        nm += 165.0 * 3.0 / 3600.0;
-        tick += 300;
-    }
+    EastwardReports track(300);
+    for (double gs : {20.0, 40.0, 60.0, 80.0, 100.0, 120.0, 140.0, 155.0}) track.then(gs);
+    for (int k = 1; k <= 30; ++k) track.then(165.0, 150.0 * k, 3000.0);
+    const std::vector<Report>& reports = track.reports;
     LiveAircraft& a = aircraftAt(reports[0], taxi);
     std::vector<uint32_t> states;
     fly(a, reports, 14000, [&](const LiveAircraft& live) {
@@ -217,21 +245,11 @@ TEST_F(Motion, TakeOffRollLiftsOffClimbsOutAndRaisesTheGear) {
 TEST_F(Motion, ApproachNearTheParkAirportFlaresInStagesAndTouchesDown) {
     gf_setParkAirportFilter({"EDDF", "FRA", 50.0, 8.6, 0.0});
     // 1500 ft, 5 nm west of the airport, 140 kt, 700 ft/min down to the ground.
-    std::vector<Report> reports;
-    double nm = 0.0;
-    double altitude = 1500.0;
-    int tick = 0;
-    while (altitude > 0.0) {
-        reports.push_back({tick, 50.0, 8.5 + nm / 60.0 / std::cos(50.0 * kDegToRad), 140.0, altitude, -700.0, 90.0});
-        nm += 140.0 * 4.0 / 3600.0;
-        altitude -= 700.0 * 4.0 / 60.0;
-        tick += 400;
-    }
-    for (double gs : {120.0, 90.0, 60.0, 30.0, 15.0, 15.0, 15.0}) {
-        reports.push_back({tick, 50.0, 8.5 + nm / 60.0 / std::cos(50.0 * kDegToRad), gs, 0.0, 0.0, 90.0});
-        nm += gs * 4.0 / 3600.0;
-        tick += 400;
-    }
+    EastwardReports track(400);
+    track.descent(140.0, 1500.0, 700.0);
+    for (double gs : {120.0, 90.0, 60.0, 30.0, 15.0, 15.0, 15.0}) track.then(gs);
+    const std::vector<Report>& reports = track.reports;
+    const int tick = track.tick;
     LiveAircraft& a = aircraftAt(reports[0], airborne);
     std::vector<int32_t> stages;
     bool approach = false;
@@ -258,21 +276,11 @@ TEST_F(Motion, ApproachNearTheParkAirportFlaresInStagesAndTouchesDown) {
 }
 
 TEST_F(Motion, ApproachFarFromAnyParkAirportReachesTheGroundWithoutFlare) {
-    std::vector<Report> reports;
-    double nm = 0.0;
-    double altitude = 1000.0;
-    int tick = 0;
-    while (altitude > 0.0) {
-        reports.push_back({tick, 50.0, 8.5 + nm / 60.0 / std::cos(50.0 * kDegToRad), 140.0, altitude, -700.0, 90.0});
-        nm += 140.0 * 4.0 / 3600.0;
-        altitude -= 700.0 * 4.0 / 60.0;
-        tick += 400;
-    }
-    for (double gs : {100.0, 60.0, 20.0}) {
-        reports.push_back({tick, 50.0, 8.5 + nm / 60.0 / std::cos(50.0 * kDegToRad), gs, 0.0, 0.0, 90.0});
-        nm += gs * 4.0 / 3600.0;
-        tick += 400;
-    }
+    EastwardReports track(400);
+    track.descent(140.0, 1000.0, 700.0);
+    for (double gs : {100.0, 60.0, 20.0}) track.then(gs);
+    const std::vector<Report>& reports = track.reports;
+    const int tick = track.tick;
     LiveAircraft& a = aircraftAt(reports[0], airborne);
     bool flared = false;
     bool touched = false;
@@ -293,10 +301,7 @@ TEST_F(Motion, AirborneAircraftWhoseReportsStopFliesEightPointsOrGoesAtOnceWithT
         g_liveAircraft.clear();
         g_tickCounter = 0;
         g_autoRange10Nm = autoRange;
-        std::vector<Report> reports;
-        for (int k = 0; k < 3; ++k)
-            reports.push_back({k * 800, 50.0, 8.5 + 250.0 * k * 8.0 / 3600.0 / 60.0 / std::cos(50.0 * kDegToRad),
-                               250.0, 5000.0, 0.0, 90.0});
+        const auto reports = EastwardReports(800).times(3, 250.0, 5000.0).reports;
         LiveAircraft& a = aircraftAt(reports[0], airborne);
         std::vector<double> speeds;
         int removedAt = -1;
@@ -434,6 +439,113 @@ TEST_F(Motion, ParkedAircraftLeavesItsStandOnlyAfterCountedStepsAwayAndPullsOutA
     EXPECT_EQ(live->previousState, static_cast<uint32_t>(parked));
     const auto events = takeClientEvents();
     EXPECT_TRUE(sawEvent(events, kEngineAutoStart, 0));
+}
+
+// At the end of a slow taxi path the free stand there is claimed: the aircraft
+// rolls onto it, parks within 2 m of its place and learns it as its stand.
+TEST_F(Motion, TaxiEndingAtAFreeStandRollsOntoItParksAndLearnsTheUse) {
+    g_staticParkingActive = true;
+    EastwardReports track(500);
+    track.times(5, 15.0).times(2, 4.0).times(3, 0.0);
+    const Report& end = track.reports.back();
+    const double standLon = end.lon + 8.0 / (1852.0 * 60.0 * std::cos(50.0 * kDegToRad));
+    const std::int32_t number = addStand(end.lat, standLon, 90.0, 25.0);
+    LiveAircraft& a = aircraftAt(track.reports[0], taxi);
+    a.airl = "DLH";
+    std::vector<uint32_t> states;
+    double lastLat = a.position.lat;
+    double lastLon = a.position.lon;
+    double biggestStepM = 0.0;
+    fly(a, track.reports, track.tick + 6000, [&](const LiveAircraft& live) {
+        if (states.empty() || states.back() != live.state) states.push_back(live.state);
+        biggestStepM = std::max(biggestStepM, metresBetween(lastLat, lastLon, live.position.lat, live.position.lon));
+        lastLat = live.position.lat;
+        lastLon = live.position.lon;
+    });
+    EXPECT_EQ(states, (std::vector<uint32_t>{taxi, parking, parked}));
+    const LiveAircraft* live = find(40001);
+    ASSERT_NE(live, nullptr);
+    EXPECT_EQ(live->standId, static_cast<uint32_t>(number));
+    EXPECT_LT(metresBetween(live->position.lat, live->position.lon, end.lat, standLon), 2.0);
+    EXPECT_LT(biggestStepM, 0.5) << "onto the stand without a jump";
+    const Stand& stand = *gf_standNumbered(number);
+    ASSERT_EQ(stand.options.size(), 1u) << "the arrival is learned as a real use";
+    EXPECT_EQ(stand.options[0].reg, live->reg);
+    EXPECT_EQ(stand.options[0].real, 1);
+    EXPECT_EQ(g_standUpdates, 1);
+    EXPECT_EQ(std::count(g_newLiveToCompare.begin(), g_newLiveToCompare.end(), live->hexid), 1);
+}
+
+// The stand the user aircraft stands on, and the user's reserved stand, are
+// never claimed: the aircraft holds at the end of its path instead.
+TEST_F(Motion, StandOfTheUserIsNeverClaimed) {
+    for (const bool reserved : {false, true}) {
+        SCOPED_TRACE(reserved ? "the reserved stand" : "the user's stand");
+        g_liveAircraft.clear();
+        gf_resetAirportState();
+        g_tickCounter = 0;
+        g_staticParkingActive = true;
+        EastwardReports track(500);
+        track.times(5, 15.0).times(2, 4.0).times(3, 0.0);
+        const Report& end = track.reports.back();
+        const std::int32_t number = addStand(end.lat, end.lon, 90.0, 25.0);
+        if (reserved) {
+            g_activeReservedStand = gf_standNameText(number);
+        } else {
+            g_userOnGround = true;
+            g_userAircraft.lat = end.lat;
+            g_userAircraft.lon = end.lon;
+        }
+        LiveAircraft& a = aircraftAt(track.reports[0], taxi);
+        bool parkingSeen = false;
+        fly(a, track.reports, track.tick + 4000, [&](const LiveAircraft& live) {
+            parkingSeen = parkingSeen || live.state == parking || live.state == parked;
+        });
+        EXPECT_FALSE(parkingSeen);
+        EXPECT_FALSE(gf_standNumbered(number)->occupied);
+        g_userOnGround = false;
+    }
+}
+
+// A parked aircraft whose reports lie behind its stand pushes back straight
+// (no heading was reported), 2.5 stand radii tail first, starts its engines
+// and waits there until the reports move away.
+TEST_F(Motion, ParkedAircraftWhoseReportsLieBehindPushesBackStraightAndStartsItsEngines) {
+    const Report start{0, 50.0, 8.5, 0.0, 0.0, 0.0, 90.0};
+    const std::int32_t number = addStand(start.lat, start.lon, 90.0, 25.0);
+    gf_setStandOccupied(number, true);
+    LiveAircraft& a = aircraftAt(start, parked);
+    a.standLat = start.lat;
+    a.standLon = start.lon;
+    a.standHeading = 90.0 * kDegToRad;
+    a.standId = static_cast<uint32_t>(number);
+    const double mPerDegLon = 1852.0 * 60.0 * std::cos(50.0 * kDegToRad);
+    for (double metresWest : {1.0, 7.0, 13.0, 19.0, 25.0}) {
+        Waypoint w = point(start);
+        w.lon = start.lon - metresWest / mPerDegLon;
+        w.dueTick = g_tickCounter.load() + 3000;
+        g_tickCounter = g_tickCounter.load() + 100;
+        a.addReportedPosition(w);
+    }
+    ASSERT_TRUE(a.leavingStand);
+    EXPECT_FALSE(gf_standNumbered(number)->occupied) << "the stand is free once the aircraft leaves it";
+    std::vector<uint32_t> states;
+    double westmostLon = start.lon;
+    double mostOffHeadingDeg = 0.0;
+    fly(a, {start}, 9000, [&](const LiveAircraft& live) {
+        if (states.empty() || states.back() != live.state) states.push_back(live.state);
+        westmostLon = std::min(westmostLon, live.position.lon);
+        mostOffHeadingDeg = std::max(mostOffHeadingDeg, std::abs(live.position.heading * kRadToDeg - 90.0));
+    });
+    EXPECT_EQ(states, (std::vector<uint32_t>{parked, pushback, engineStart}));
+    const LiveAircraft* live = find(40001);
+    ASSERT_NE(live, nullptr);
+    EXPECT_NEAR((start.lon - westmostLon) * mPerDegLon, 2.5 * 25.0, 1.0) << "pushed back 2.5 stand radii";
+    EXPECT_NEAR(live->position.lat, start.lat, 1e-6) << "straight back";
+    EXPECT_LT(mostOffHeadingDeg, 0.5) << "nose to the stand all the way";
+    const auto events = takeClientEvents();
+    EXPECT_TRUE(sawEvent(events, kEngineAutoStart, 0));
+    EXPECT_TRUE(sawEvent(events, kTaxiLightsSet, 1)) << "the pushback lights";
 }
 
 TEST_F(Motion, CurveFollowsItsQuadraticPathAndStaysBeforeItsEnd) {

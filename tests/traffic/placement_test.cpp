@@ -14,14 +14,7 @@ namespace {
 
 class Placement : public TrafficTest {
 protected:
-    void SetUp() override {
-        TrafficTest::SetUp();
-        g_largeModels = {"A320"};
-        g_rotorcraftModels = {"EC35"};
-    }
     void TearDown() override {
-        g_largeModels.clear();
-        g_rotorcraftModels.clear();
         gf_setParkAirportFilter({});
         TrafficTest::TearDown();
     }

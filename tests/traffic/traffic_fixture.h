@@ -1,6 +1,7 @@
 #pragma once
-// The traffic tables in a clean state around each test, with builders for
-// feed records and live aircraft. No simulator connection: the link counts
+// The traffic tables in a clean state around each test, the standard small
+// data base read, with builders for feed records and live aircraft. No
+// simulator connection: the link counts
 // as failed, so the step makes no request of the simulator, and what it
 // queues for the link is read straight from the link's queues.
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@
 #include "simlink/sim_queues.h"
 #include "aircraft/dbase.h"
 #include "aircraft/livery_matching.h"
+#include "airports/airport_state.h"
+#include "support/dbase_builder.h"
 #include "support/livery_tables_builder.h"
 #include "traffic/placement.h"
 #include "traffic/sim_event_drain.h"
@@ -42,12 +45,20 @@ inline TrafficRecord makeRecord(std::uint32_t hexid, double timestamp, double gs
 
 class TrafficTest : public ::testing::Test {
 public:
-    void SetUp() override { clearAll(); }
-    void TearDown() override { clearAll(); }
+    void SetUp() override {
+        clearAll();
+        gf_loadDbaseForTest(gf_standardDbase());
+    }
+    void TearDown() override {
+        clearAll();
+        gf_clearDbase();
+    }
 
     static void clearAll() {
         gf_resetTraffic();
         buildFixtureLiveries();
+        gf_resetAirportState();
+        g_staticParkingActive = false;
         g_newLiveToCompare.clear();
         {
             std::lock_guard lock(g_simConnectMutex);

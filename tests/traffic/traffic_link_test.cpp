@@ -30,8 +30,8 @@ protected:
         std::filesystem::create_directories(appdata);
         ::setenv("VNTR_APPDATA", appdata.c_str(), 1);
         TrafficTest::clearAll();
+        gf_loadDbaseForTest(gf_standardDbase());
         g_simConnectFailed = false;
-        g_largeModels = {"A320"};
         ASSERT_TRUE(connect());
         sim->addTitle(kTitle, "A320");
         sim->moveUser(50.0, 8.5, 3000, 0);
@@ -39,7 +39,7 @@ protected:
     }
     void TearDown() override {
         TrafficTest::clearAll();
-        g_largeModels.clear();
+        gf_clearDbase();
         LinkTest::TearDown();
         ::unsetenv("VNTR_APPDATA");
     }
