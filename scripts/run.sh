@@ -175,6 +175,6 @@ echo "Vantrell_P3D ended with exit code $status"
 # tables built from it, each live aircraft's match ("=step= title") and, at
 # the close, the matching summary.
 echo "== liveries: scan, tables and matches ($program_folder/Log.txt) =="
-grep -a -E "liveries scan|liverie.? found in|in total$|liveries in |registration codes|pax aircraft models|similar model definitions|generic livery|^Category |temporary switched off|^  [A-Z0-9]{2,4}(,|$)|^ +.* =[1-6s]= |livery matching summary|^Matches at step|^  [1-6]: [0-9]+|Could not be created|^No match found|see output" \
+grep -a -E "liveries scan|liverie.? found in|in total[[:space:]]*$|liveries in |registration codes|pax aircraft models|similar model definitions|generic livery|^Category |temporary switched off|^  [A-Z0-9]{2,4}(,|[[:space:]]*$)|^ +.* =[1-6s]= |livery matching summary|^Matches at step|^  [1-6]: [0-9]+|Could not be created|^No match found|see output|^[*]{100}" \
   "$program_folder/Log.txt" | tr -d '\r' | sed 's/^/  /' || true
 exit "$status"
