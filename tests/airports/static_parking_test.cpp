@@ -396,14 +396,15 @@ TEST_F(StaticCreation, WhatCannotBeCreatedIsDroppedWithoutAnAircraft)
     };
     const std::vector<Case> cases = {
         {"a stand that is gone", position(7, 0, {"DLH", "A320"}, "DLH1"), "stand with id 7 not found"},
-        {"no livery of the type", position(1, 0, {"DLH", "B77W"}, "DLH1"), ""},
         {"a callsign too long for the simulator", position(1, 0, {"DLH", "A320"}, std::string(40, 'X')),
          "no static parking for a callsign of 41 characters"},
         {"a callsign with control characters", position(1, 0, {"DLH", "A320"}, "DL\x01H"),
          "no static parking for a callsign of 5 characters"},
+        {"no livery to choose from", position(1, 0, {"DLH", "A320"}, "DLH1"), ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.name == "no livery to choose from") gf_clearLiveryTablesForTest();
         g_staticParkingQueue.push_back(c.e);
         gf_parkNextStatic();
         EXPECT_TRUE(g_staticParkingQueue.empty());
