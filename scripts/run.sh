@@ -80,7 +80,7 @@ pids+=($!)
 for _ in $(seq 1 100); do [ -f "$port_file" ] && break; sleep 0.1; done
 [ -f "$port_file" ] || { echo "the simulator stand-in did not start, see $run_folder/simulator.txt" >&2; exit 1; }
 echo "simulator stand-in on port $(cat "$port_file") ($run_folder/simulator.txt)"
-echo "a minute after the program connects, the stand-in writes its objects (the live aircraft) as JSON into $run_folder/simulator.txt; its state at the end goes to $run_folder/simulator-state.json and a map of the aircraft's tracks to $run_folder/tracks.png"
+echo "a minute after the program connects, the stand-in writes its objects (the live aircraft, and the static parked aircraft on EDDF's free stands) as JSON into $run_folder/simulator.txt; its state at the end goes to $run_folder/simulator-state.json and a map of the aircraft's tracks to $run_folder/tracks.png"
 
 # The update server stand-in: the demo's version file, data base and AIG
 # regcodes (built from plain tables by vntr-demo-data), served on 127.0.0.1.
@@ -148,6 +148,25 @@ pids=("$program_pid" "${pids[@]}")
           *) echo "  airports/$folder/$(basename "$file"): $(grep -c '<parkpos' "$file") stands" ;;
         esac
       done
+  done
+) &
+pids+=($!)
+
+# The static parked aircraft the program put on EDDF's free stands, from the
+# stand-in's state a minute into the run, each with the stand it stands on.
+statics_file="$run_folder/static-aircraft.json"
+rm -f "$statics_file"
+(
+  for _ in $(seq 1 1500); do
+    kill -0 "$program_pid" 2>/dev/null || exit 0
+    if grep -q '"objects"' "$run_folder/simulator.txt" 2>/dev/null &&
+      python3 "$root/scripts/static_aircraft.py" "$run_folder/simulator.txt" \
+        "$root/demo/update-server/P3D/archive/stock/EDDF.xml" "$statics_file" >"$run_folder/static-aircraft.txt"; then
+      echo "== static parked aircraft: $statics_file =="
+      sed 's/^/  /' "$run_folder/static-aircraft.txt"
+      exit 0
+    fi
+    sleep 0.2
   done
 ) &
 pids+=($!)

@@ -194,11 +194,7 @@ std::string reservedStandName() { return g_activeReservedStand; }
 void removeAircraftAtReservedStand() { pending::removeAircraftAtReservedStand(); }
 bool rereadParkAirports(std::string& message) { return gf_rereadParkAirports(true, message); }
 bool staticRenewalBusy() { return g_staticRenewalBusy.load(); }
-void startHeardCallsignCollection() {
-    std::lock_guard lock(g_trafficQueueMutex);
-    g_trafficReader.heardCallsigns.clear();
-    g_trafficReader.collectHeard = true;
-}
+void startHeardCallsignCollection() { lf_startStaticCollection(false); }
 bool parkAirportWithStands() { return !g_parkAirport.code.empty() && !g_stands.empty(); }
 bool parkAirportActive() { return !gf_parkAirportFilter().code.empty(); }
 void parkingAdjustments() { gf_parkingAdjustments(); }

@@ -8,6 +8,7 @@
 #include "frame/entry.h"
 #include "frame/exit.h"
 #include "frame/main_loop.h"
+#include "frame/option_input.h"
 #include "frame/program_state.h"
 #include "frame/start_up.h"
 #include "platform/window_shell.h"
@@ -43,6 +44,9 @@
 #include <future>
 #include <iostream>
 #include <map>
+#include <set>
+#include <array>
+#include <algorithm>
 #include <regex>
 
 using namespace std::chrono_literals;
@@ -505,6 +509,99 @@ TEST_F(ProgramRun, AutomaticRadiusOnTheGroundKeepsFarTrafficOut) {
     ASSERT_TRUE(waitFor([&] { return lf_driven(lf_createdByTail(*sim), "CFG5TW"); }, 120s));
     EXPECT_EQ(g_rangeNm.load(), 10.0);
     EXPECT_FALSE(lf_createdByTail(*sim).contains("BAW907")) << "about 20 nm away";
+    shell->requestClose();
+    EXPECT_EQ(exitCode(), 0);
+}
+
+// The stands of the demo's EDDF file by name: position and heading [deg].
+std::map<std::string, std::array<double, 3>> lf_demoStands() {
+    pugi::xml_document doc;
+    doc.load_file((gf_sourceDir() / "demo" / "update-server" / "P3D" / "archive" / "stock" / "EDDF.xml").c_str());
+    std::map<std::string, std::array<double, 3>> stands;
+    for (const pugi::xml_node& p : doc.child("parkpositions").children("parkpos"))
+        stands[p.attribute("id").value()] = {p.attribute("latitude").as_double(), p.attribute("longitude").as_double(),
+                                             p.attribute("heading").as_double()};
+    return stands;
+}
+
+std::vector<vsim::ObjectState> lf_staticAircraft(const vsim::Simulator& sim) {
+    std::vector<vsim::ObjectState> statics;
+    for (const auto& [tail, o] : lf_createdByTail(sim))
+        if (tail.ends_with('*')) statics.push_back(o);
+    return statics;
+}
+
+TEST_F(ProgramRun, StaticAircraftParkAtTheUsersAirportAndLeaveWithIt) {
+    options["AUTO_RANGE"] = "false";
+    options["LATERAL_RANGE"] = "40";
+    // EDDF's airport file is kept in the update server's archive.
+    const fs::path archive = updateServer.folder() / "downloads" / "P3D" / "archive" / "stock";
+    fs::create_directories(archive);
+    fs::copy_file(gf_sourceDir() / "demo" / "update-server" / "P3D" / "archive" / "stock" / "EDDF.xml",
+                  archive / "EDDF.xml");
+    realTrafficOnThisComputer();
+    startSimulator();
+    sim->moveUser(50.0379, 8.5622, 364.0, 250.0);
+    startFeed();
+    startProgram();
+    ASSERT_TRUE(inMainLoop());
+    ASSERT_TRUE(logged("User aircraft on the ground at EDDF"));
+    ASSERT_TRUE(logged("The park airport is EDDF (FRA)"));
+    ASSERT_TRUE(logged("Airport file read from", 60s));
+
+    // Static aircraft on free stands of the file: installed titles, the static
+    // mark on their tail numbers, the stand's position and heading.
+    ASSERT_TRUE(waitFor([&] {
+        const auto statics = lf_staticAircraft(*sim);
+        return !statics.empty() && std::all_of(statics.begin(), statics.end(), [](const vsim::ObjectState& o) {
+            return o.lastEvents.contains("ENGINE_AUTO_SHUTDOWN");
+        });
+    }, 60s));
+    const auto stands = lf_demoStands();
+    const auto titles = sim->titles();
+    std::set<std::string> standsUsed;
+    for (const vsim::ObjectState& o : lf_staticAircraft(*sim)) {
+        SCOPED_TRACE(o.tailNumber);
+        EXPECT_NE(std::find(titles.begin(), titles.end(), o.title), titles.end());
+        const auto stand = std::find_if(stands.begin(), stands.end(), [&](const auto& s) {
+            return std::fabs(s.second[0] - o.lat) < 1e-6 && std::fabs(s.second[1] - o.lon) < 1e-6;
+        });
+        ASSERT_NE(stand, stands.end());
+        EXPECT_NEAR(o.headingDeg, stand->second[2], 0.1);
+        EXPECT_TRUE(o.onGround);
+        EXPECT_TRUE(standsUsed.insert(stand->first).second) << "one aircraft per stand";
+    }
+
+    // A changed parking setting renews the parking at the next 15 s marks.
+    gf_requestParkingAdjustment();
+    ASSERT_TRUE(logged("Parking adjustments: ", 45s));
+
+    // The user takes off and flies out of sight: the statics leave the
+    // simulator, and what was set and learned at EDDF is saved.
+    sim->updateUser([](vsim::ObjectState& u) {
+        u.onGround = false;
+        u.altitudeFt = 3364.0;
+    });
+    for (int nm = 5; nm <= 30; nm += 5) {
+        sim->moveUser(50.0379 + nm / 60.0, 8.5622, 3364.0, 0.0);
+        sim->updateUser([](vsim::ObjectState& u) { u.onGround = false; });
+        ASSERT_TRUE(waitFor([&] { return std::fabs(gf_lastUserAircraftSim().lat - (50.0379 + nm / 60.0)) < 1e-6; }, 10s));
+    }
+    ASSERT_TRUE(logged("is out of sight", 60s));
+    EXPECT_TRUE(waitFor([&] { return lf_staticAircraft(*sim).empty(); }, 20s));
+    EXPECT_TRUE(logged("\"airports/learned/stock/EDDF.xml\" saved with"));
+    EXPECT_TRUE(fs::exists(log.folder() / "airports" / "learned" / "stock" / "EDDF.xml"));
+    EXPECT_FALSE(logged("Teleport"));
+
+    // Back within range: EDDF, now first in the park airport list, comes back
+    // with its learned file.
+    for (int nm = 25; nm >= 10; nm -= 5) {
+        sim->moveUser(50.0379 + nm / 60.0, 8.5622, 3364.0, 180.0);
+        sim->updateUser([](vsim::ObjectState& u) { u.onGround = false; });
+        ASSERT_TRUE(waitFor([&] { return std::fabs(gf_lastUserAircraftSim().lat - (50.0379 + nm / 60.0)) < 1e-6; }, 10s));
+    }
+    ASSERT_TRUE(logged("EDDF in sight at", 60s));
+    EXPECT_TRUE(logged("Read from learned airport file: \"airports/learned/stock/EDDF.xml\"", 60s));
     shell->requestClose();
     EXPECT_EQ(exitCode(), 0);
 }
