@@ -2,6 +2,8 @@
 // pending_airports.h).
 #include "airports/pending_airports.h"
 
+#include <algorithm>
+
 namespace pending {
 
 // ---- stands: an airport without stands -----------------------------------
@@ -19,6 +21,16 @@ std::string standNameText(std::uint32_t standNumber) { return standNumber == 0 ?
 bool staticParkingQueued() { return false; }
 void parkNextStatic() {}
 void dropStaticParkingForStand(std::uint32_t) {}
+
+void sortParkedNewestFirst(std::vector<ParkedAircraft>& parked) {
+    const WeekTime now = gf_weekTime();
+    const auto age = [&](const WeekTime& t) {
+        const int slots = (now.day - t.day) * 48 + now.slot - t.slot;
+        return ((slots % 336) + 336) % 336;
+    };
+    std::sort(parked.begin(), parked.end(),
+              [&](const ParkedAircraft& a, const ParkedAircraft& b) { return age(a.parkedAt) < age(b.parkedAt); });
+}
 
 void reserveParkingTables() {}
 void resetParkingTables() {}

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "foundation/geometry.h"
 #include "foundation/week_time.h"
@@ -45,6 +46,9 @@ std::string standNameText(std::uint32_t standNumber);
 bool staticParkingQueued();
 void parkNextStatic();
 void dropStaticParkingForStand(std::uint32_t standNumber);
+// The static parked aircraft newest first by parkedAt: ascending by the age
+// in half hours from now, taken around the week (0..335).
+void sortParkedNewestFirst(std::vector<ParkedAircraft>& parked);
 
 // ---- tables of the unwritten units, reserved and cleared with the traffic ----
 void reserveParkingTables();

@@ -16,15 +16,6 @@ void scanLiveries();
 void clearLiveryTables();
 void reserveMatchingLists();
 
-// the traffic step and the aircraft tables
-void removeAllParkedStatic();
-void applyMaxLive();
-void compareNewLiveWithStatics();
-void avoidCollisionUserGnd();
-void avoidCollisionUserAir();
-void avoidLiveParkedCollisions();
-void removeParkedDuplicates();
-
 // park airports and static parking
 void handleParkAirport(bool atStart);
 bool parkAirportWithStands();

@@ -16,6 +16,7 @@
 #include "foundation/workers.h"
 #include "airports/pending_airports.h"
 #include "frame/command_actions.h"
+#include "frame/main_loop.h"
 #include "frame/option_input.h"
 #include "frame/pending_services.h"
 #include "airports/airport_state.h"
@@ -29,7 +30,7 @@
 #include "traffic/aircraft_records.h"
 #include "traffic/flight_plans.h"
 #include "traffic/injection_range.h"
-#include "traffic/pending_traffic.h"
+#include "traffic/collision_rules.h"
 #include "traffic/placement.h"
 #include "traffic/sim_event_drain.h"
 #include "traffic/traffic_step.h"
@@ -180,7 +181,7 @@ void emptyPositionBuffers() {
 void handleParkAirport(bool atStart) { pending::handleParkAirport(atStart); }
 void refreshReaderIndicators() { gf_refreshReaderIndicators(); }
 std::string reservedStandName() { return g_activeReservedStand; }
-void removeAircraftAtReservedStand() { pending::removeAircraftAtReservedStand(); }
+void removeAircraftAtReservedStand() { gf_removeAircraftAtReservedStand(); }
 bool rereadParkAirports(std::string& message) { return gf_rereadParkAirports(true, message); }
 bool staticRenewalBusy() { return g_staticRenewalBusy.load(); }
 void startHeardCallsignCollection() {
@@ -196,16 +197,16 @@ void flushUnmatched() { pending::flushUnmatched(); }
 void logNoMatchList() { pending::logNoMatchList(); }
 void logMatchingSummary() { pending::logMatchingSummary(); }
 void emptyMatchingCache() { pending::emptyMatchingCache(); }
-void compareNewLiveWithStatics() { pending::compareNewLiveWithStatics(); }
-void removeAllParkedStatic() { pending::removeAllParkedStatic(); }
-void avoidCollisionUserGnd() { pending::avoidCollisionUserGnd(); }
-void avoidCollisionUserAir() { pending::avoidCollisionUserAir(); }
-void avoidLiveParkedCollisions() { pending::avoidLiveParkedCollisions(); }
+void compareNewLiveWithStatics() { gf_compareNewLiveWithStatics(WeekTime::fromPacked(g_weekTimeNow.load())); }
+void removeAllParkedStatic() { gf_removeAllParkedStatic(); }
+void avoidCollisionUserGnd() { gf_avoidCollisionUserGnd(); }
+void avoidCollisionUserAir() { gf_avoidUserAirCollisions(); }
+void avoidLiveParkedCollisions() { gf_avoidLiveParkedCollisions(); }
 void removeBlockedCallsign(const std::string& callsign) { gf_removeBlockedCallsign(callsign); }
-void applyMaxLive() { pending::applyMaxLive(); }
+void applyMaxLive() { gf_applyMaxLive(); }
 void setParkedNavLights(bool on) { gf_setParkedNavLights(on); }
 bool parkedAircraftPresent() { return !g_parkedAircraft.empty(); }
-void removeParkedDuplicates() { pending::removeParkedDuplicates(); }
+void removeParkedDuplicates() { gf_removeParkedDuplicates(); }
 LatLon userAircraftPosition() { return {g_userAircraft.lat, g_userAircraft.lon}; }
 std::uint64_t weekTime() { return gf_weekTime().packed(); }
 std::string utcNowHms() { return gf_utcNowHms(); }
@@ -227,7 +228,7 @@ void stopSimClient() {
 }
 void joinSimClient() { gf_stopSimClient(); }
 void closeParkAirport() { pending::closeParkAirport(); }
-void emptyGhostCallsigns() { g_ghostCallsigns.clear(); }
+void emptyGhostCallsigns() { gf_emptyGhostCallsigns(); }
 void resetSimLinkState() {
     gf_resetSimConnectState();
     gf_clearSimConnectQueues();

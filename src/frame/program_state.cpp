@@ -11,7 +11,9 @@
 #include "frame/main_loop.h"
 #include "frame/services.h"
 #include "frame/start_up.h"
+#include "traffic/removal_rules.h"
 #include "traffic/rt_server.h"
+#include "ui/status_counts.h"
 #include "ui/messages.h"
 #include "update/downloads.h"
 #include "update/version_check.h"
@@ -23,6 +25,7 @@ void gf_connectUnits() {
     gf_setWeekTimeFeedClock(&gf_professionalFeedSeconds);
     gf_setAfterLoadStep(&gf_updateProgramVersion);
     gf_setDownloadAbortCheck([] { return g_exiting.load() || g_finalExit.load(); });
+    gf_setParkedCounters(&gf_countParkedLive, nullptr);
 }
 
 void gf_resetRunState(const FrameServices& calls) {

@@ -21,7 +21,8 @@
 #include "traffic/placement.h"
 #include "traffic/traffic_filter.h"
 #include "traffic/traffic_queue.h"
-#include "traffic/pending_traffic.h"
+#include "traffic/collision_rules.h"
+#include "traffic/removal_rules.h"
 #include "ui/main_window.h"
 #include "ui/window_layout.h"
 
@@ -269,8 +270,10 @@ bool LiveAircraft::parkAtStand(bool arrivedByAirSearch) {
     if (!reserved.empty() && reserved == stand->name) return false;
     const std::string userStand = gf_nearestStandName({g_userAircraft.lat, g_userAircraft.lon});
     if (!userStand.empty() && userStand == stand->name) return false;
-    pending::claimStandForLive(stand->number, *this);
-    pending::clearStandForLive(stand->number);
+    if (const Stand* claimed = gf_standOfNumber(stand->number)) {
+        gf_claimStandForLive(*this, *claimed);
+        gf_clearStandForLive(*this, *claimed);
+    }
     standLat = stand->lat;
     standLon = stand->lon;
     standHeading = stand->heading;
@@ -333,7 +336,7 @@ void LiveAircraft::arriveAtStand() {
     g_newLiveToCompare.push_back(hexid);
     if (!airl.empty() && cargo == cargoStand && pending::addRealOption(standId, *this, false, parkedAt, false)) {
         pending::setSoftLearnSlot(hexid, parkedAt);
-        pending::enforceMaxPark(0);
+        gf_enforceMaxPark(0);
     }
 }
 

@@ -11,7 +11,6 @@
 
 #include "aircraft/pending_aircraft.h"
 #include "airports/pending_airports.h"
-#include "traffic/pending_traffic.h"
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
 #include "foundation/options.h"
