@@ -16,7 +16,7 @@
 
 // A live aircraft parked at the park airport that keeps its stand through a
 // static parking renewal.
-struct alignas(64) LiveStayer {
+struct LiveStayer {
     std::string callsign;
     std::int32_t standNumber = 0;  // its standId
     std::int32_t minutes = 0;      // parked without reports; 0 while reports still arrive

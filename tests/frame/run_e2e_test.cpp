@@ -17,6 +17,8 @@
 #include "traffic/reader_status.h"
 #include "traffic/readers.h"
 #include "ui/main_window.h"
+#include "aircraft/dbase_queries.h"
+#include "scenario.h"
 #include "simulator.h"
 #include "support/child_process.h"
 #include "support/free_port.h"
@@ -35,15 +37,19 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <regex>
+#include <thread>
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -485,6 +491,96 @@ TEST_F(ProgramRun, AutomaticRadiusOnTheGroundKeepsFarTrafficOut) {
     ASSERT_TRUE(waitFor([&] { return lf_driven(lf_createdByTail(*sim), "CFG5TW"); }, 120s));
     EXPECT_EQ(g_rangeNm.load(), 10.0);
     EXPECT_FALSE(lf_createdByTail(*sim).contains("BAW907")) << "about 20 nm away";
+    shell->requestClose();
+    EXPECT_EQ(exitCode(), 0);
+}
+
+// Follows one aircraft of the recording in the stand-in until its object has
+// gone: when it first came within reach of the user (as `inReach` judges its
+// object) and how close to the user it came.
+struct Approach {
+    std::optional<std::chrono::steady_clock::time_point> inReach;
+    std::optional<std::chrono::steady_clock::time_point> gone;
+    double closestNm = 1e9;
+};
+Approach lf_followUntilGone(const vsim::Simulator& sim, const std::string& tail,
+                            const std::function<bool(const vsim::ObjectState&, double)>& inReach,
+                            std::chrono::seconds limit) {
+    Approach a;
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        const auto object = sim.objectByTail(tail);
+        const auto now = std::chrono::steady_clock::now();
+        if (!object) {
+            a.gone = now;
+            return a;
+        }
+        const vsim::ObjectState user = sim.user();
+        const double d = gf_distanceNm({user.lat, user.lon}, {object->lat, object->lon});
+        a.closestNm = std::min(a.closestNm, d);
+        if (!a.inReach && inReach(*object, d)) a.inReach = now;
+        std::this_thread::sleep_for(5ms);
+    }
+    return a;
+}
+
+double lf_seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// The user aircraft stands on DLH9AB's taxi path ahead of it: the aircraft
+// is taken out of the simulator as it comes within 1.15 half spans of the user.
+TEST_F(ProgramRun, TaxiingAircraftThatWouldTouchTheUserOnTheGroundIsRemoved) {
+    realTrafficOnThisComputer();
+    startSimulator();
+    sim->moveUser(50.0379, 8.5622, 364.0, 250.0);
+    startFeed();
+    startProgram();
+    ASSERT_TRUE(inMainLoop());
+    ASSERT_TRUE(waitFor([&] { return lf_driven(lf_createdByTail(*sim), "DLH9AB"); }, 120s));
+    // Its reported path runs straight from 50.035,8.530 (0 s) to 50.042,8.552
+    // (100 s); the user waits where it will be 20 s from now.
+    const auto dlh = sim->objectByTail("DLH9AB");
+    ASSERT_TRUE(dlh);
+    const double t = std::clamp((dlh->lat - 50.035) / 0.00007, 0.0, 60.0) + 20.0;
+    vsim::Scenario scenario(*sim, std::cout);
+    scenario.run(fmt::format("move {:.6f} {:.6f} 364 250", 50.035 + 0.00007 * t, 8.530 + 0.00022 * t));
+    const double reach = 1.15 * (gf_userHalfSpan() + gf_halfWingspanNm("A321"));
+    const Approach a = lf_followUntilGone(*sim, "DLH9AB", [&](const vsim::ObjectState&, double d) {
+        return d <= reach + 0.001;  // its last frame may trail the program's position by a little
+    }, 90s);
+    ASSERT_TRUE(a.gone) << "DLH9AB still there; it came within " << a.closestNm * 1852 << " m";
+    ASSERT_TRUE(a.inReach) << "gone before it came near: closest " << a.closestNm * 1852 << " m, reach " << reach * 1852;
+    // Checked once a second; the removal then goes out with the next frames.
+    EXPECT_LE(lf_seconds(*a.gone - *a.inReach), 3.0);
+    EXPECT_GT(a.closestNm, reach / 3) << "it never rolled through the user";
+    shell->requestClose();
+    EXPECT_EQ(exitCode(), 0);
+}
+
+// The user flies at 3000 ft on CFG5TW's approach line ahead of it: the
+// aircraft goes once it is within 4 nm and 1000 ft of the user.
+TEST_F(ProgramRun, ArrivalFlyingAtTheUserInTheAirIsRemoved) {
+    realTrafficOnThisComputer();
+    startSimulator();
+    sim->moveUser(50.0379, 8.5622, 364.0, 250.0);
+    startFeed();
+    startProgram();
+    ASSERT_TRUE(inMainLoop());
+    ASSERT_TRUE(waitFor([&] { return lf_driven(lf_createdByTail(*sim), "CFG5TW"); }, 120s));
+    // Its approach runs straight from 50.095,8.840 (4200 ft) to 50.0458,8.5869
+    // (420 ft); the user flies on it about 3 nm ahead.
+    const auto cfg = sim->objectByTail("CFG5TW");
+    ASSERT_TRUE(cfg);
+    const double x = std::clamp((50.095 - cfg->lat) / 0.0492, 0.0, 0.4) + 0.29;
+    vsim::Scenario scenario(*sim, std::cout);
+    scenario.run("ground off");
+    scenario.run(fmt::format("move {:.6f} {:.6f} 3000 74", 50.095 - 0.0492 * x, 8.840 - 0.2531 * x));
+    const Approach a = lf_followUntilGone(*sim, "CFG5TW", [](const vsim::ObjectState& o, double d) {
+        return d <= 4.0 && std::fabs(o.altitudeFt - 3000.0) < 1000.0 + 10.0;
+    }, 90s);
+    ASSERT_TRUE(a.gone) << "CFG5TW still there; it came within " << a.closestNm << " nm";
+    ASSERT_TRUE(a.inReach) << "gone before it came near: closest " << a.closestNm << " nm";
+    EXPECT_LE(lf_seconds(*a.gone - *a.inReach), 3.0);
+    EXPECT_GT(a.closestNm, 1.0) << "it was removed well before it reached the user";
     shell->requestClose();
     EXPECT_EQ(exitCode(), 0);
 }
