@@ -175,7 +175,7 @@ void lf_readParameterFileLocked(const std::vector<Parameter<bool>*>& group1,
                                 const std::vector<Parameter<std::string>*>& group5,
                                 const std::vector<TextBoxParameter<std::string>*>& group6)
 {
-    std::unique_lock fileLock(gf_parametersFileMutex());
+    std::lock_guard fileLock(gf_parametersFileMutex());
     gf_log(gf_bannerLine(70, 0, true, false, "parameters"));
     const std::filesystem::path path = g_parametersPath.path();
     pugi::xml_document doc;
@@ -256,18 +256,6 @@ void lf_readParameterFileLocked(const std::vector<Parameter<bool>*>& group1,
         gf_saveXml(doc, path);
     }
     gf_log(gf_bannerLine(70, 10, false, true, ""));
-    // The controls show the values once the file is let go: a click in the
-    // window saves under the same lock while the window waits for it.
-    fileLock.unlock();
-    for (auto* p : group2) {
-        p->showValue();
-    }
-    for (auto* p : group4) {
-        lf_showInt(*p);
-    }
-    for (auto* p : group6) {
-        lf_showString(*p);
-    }
 }
 
 }  // namespace

@@ -101,7 +101,8 @@ TEST_F(TrafficLink, CreatedAircraftIsPairedGetsItsPlanAndItsEventsOnTheCountdown
     EXPECT_EQ(object->tailNumber, "CFG5TW");
     EXPECT_TRUE(waitFor([&] { return sim->object(id)->departure == "PMI"; }));
     EXPECT_EQ(sim->object(id)->destination, "FRA");
-    EXPECT_TRUE(sim->object(id)->frozenLatLon);
+    // The freeze goes out with the next frame's batch, after the flight plan.
+    EXPECT_TRUE(waitFor([&] { return sim->object(id)->frozenLatLon; }));
     EXPECT_TRUE(sim->object(id)->released);
 
     // The countdown started in the tick that handled the creation: 49 more
