@@ -16,6 +16,7 @@
 #include "simlink/sim_queues.h"
 #include "traffic/reader_status.h"
 #include "traffic/readers.h"
+#include "traffic/traffic_filter.h"
 #include "ui/main_window.h"
 #include "aircraft/dbase_queries.h"
 #include "scenario.h"
@@ -535,6 +536,9 @@ TEST_F(ProgramRun, TaxiingAircraftThatWouldTouchTheUserOnTheGroundIsRemoved) {
     startFeed();
     startProgram();
     ASSERT_TRUE(inMainLoop());
+    // Ground traffic is taken near the park airport only: EDDF is made the
+    // park airport here, as its activation would.
+    gf_setParkAirportFilter({"EDDF", "FRA", 50.0333, 8.5706, 364.0});
     ASSERT_TRUE(waitFor([&] { return lf_driven(lf_createdByTail(*sim), "DLH9AB"); }, 120s));
     // Its reported path runs straight from 50.035,8.530 (0 s) to 50.042,8.552
     // (100 s); the user waits where it will be 20 s from now.
@@ -550,6 +554,7 @@ TEST_F(ProgramRun, TaxiingAircraftThatWouldTouchTheUserOnTheGroundIsRemoved) {
     ASSERT_TRUE(a.gone) << "DLH9AB still there; it came within " << a.closestNm * 1852 << " m";
     ASSERT_TRUE(a.inReach) << "gone before it came near: closest " << a.closestNm * 1852 << " m, reach " << reach * 1852;
     // Checked once a second; the removal then goes out with the next frames.
+    RecordProperty("removed_after_s", std::to_string(lf_seconds(*a.gone - *a.inReach)));
     EXPECT_LE(lf_seconds(*a.gone - *a.inReach), 3.0);
     EXPECT_GT(a.closestNm, reach / 3) << "it never rolled through the user";
     shell->requestClose();
@@ -579,6 +584,7 @@ TEST_F(ProgramRun, ArrivalFlyingAtTheUserInTheAirIsRemoved) {
     }, 90s);
     ASSERT_TRUE(a.gone) << "CFG5TW still there; it came within " << a.closestNm << " nm";
     ASSERT_TRUE(a.inReach) << "gone before it came near: closest " << a.closestNm << " nm";
+    RecordProperty("removed_after_s", std::to_string(lf_seconds(*a.gone - *a.inReach)));
     EXPECT_LE(lf_seconds(*a.gone - *a.inReach), 3.0);
     EXPECT_GT(a.closestNm, 1.0) << "it was removed well before it reached the user";
     shell->requestClose();
