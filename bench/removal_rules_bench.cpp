@@ -88,9 +88,9 @@ void lf_oneSecond(benchmark::State& state, bool userOnGround) {
         gf_compareNewLiveWithStatics(WeekTime{1, 20});
     }
     if (!g_removalQueue.empty()) state.SkipWithError("a round removed an aircraft");
-    // Microseconds per live aircraft and round.
-    state.counters["per_live_us"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * kLive * 1e-6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Time per live aircraft and round.
+    state.counters["per_live"] = benchmark::Counter(static_cast<double>(state.iterations()) * kLive,
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     gf_resetTraffic();
 }
 

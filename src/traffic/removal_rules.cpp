@@ -5,6 +5,7 @@
 #include "traffic/removal_rules.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
 #include <unordered_map>
 
@@ -141,42 +142,45 @@ void gf_removeParkedDuplicate(const LiveAircraft& live) {
 
 void gf_removeParkedDuplicates() {
     if (g_parkedAircraft.empty()) return;
-    // The static aircraft by copied callsign and by registration, each list in
-    // vector order: a live aircraft looks up its two lists instead of every
-    // static one. Removals change no position in the vector.
-    using Index = std::unordered_map<std::string_view, std::vector<std::uint32_t>>;
-    Index byCopy;
-    Index byReg;
-    byCopy.reserve(g_parkedAircraft.size());
-    byReg.reserve(g_parkedAircraft.size());
-    for (std::uint32_t i = 0; i < g_parkedAircraft.size(); ++i) {
+    // The static aircraft by copied callsign and by registration: each key
+    // leads to its first aircraft, and each aircraft to the next with the same
+    // key, in vector order. A live aircraft walks its two lists instead of
+    // every static one. Removals change no position in the vector.
+    constexpr std::uint32_t kEnd = UINT32_MAX;
+    using Heads = std::unordered_map<std::string_view, std::uint32_t>;
+    const auto n = static_cast<std::uint32_t>(g_parkedAircraft.size());
+    Heads copyHeads;
+    Heads regHeads;
+    copyHeads.reserve(n);
+    regHeads.reserve(n);
+    std::vector<std::uint32_t> nextCopy(n, kEnd);
+    std::vector<std::uint32_t> nextReg(n, kEnd);
+    for (std::uint32_t i = n; i-- > 0;) {
         const ParkedAircraft& p = g_parkedAircraft[i];
-        if (const std::string_view copy = lf_staticCopyOf(p); !copy.empty()) byCopy[copy].push_back(i);
-        if (!p.reg.empty()) byReg[p.reg].push_back(i);
+        const auto link = [&](Heads& heads, std::vector<std::uint32_t>& next, std::string_view key) {
+            auto [it, added] = heads.try_emplace(key, i);
+            if (!added) {
+                next[i] = it->second;
+                it->second = i;
+            }
+        };
+        if (const std::string_view copy = lf_staticCopyOf(p); !copy.empty()) link(copyHeads, nextCopy, copy);
+        if (!p.reg.empty()) link(regHeads, nextReg, p.reg);
     }
-    static const std::vector<std::uint32_t> kNone;
-    const auto listOf = [](const Index& index, std::string_view key) -> const std::vector<std::uint32_t>& {
-        if (key.empty()) return kNone;
-        const auto it = index.find(key);
-        return it == index.end() ? kNone : it->second;
+    const auto head = [&](const Heads& heads, std::string_view key) {
+        if (key.empty()) return kEnd;
+        const auto it = heads.find(key);
+        return it == heads.end() ? kEnd : it->second;
     };
     for (const LiveAircraft& live : g_liveAircraft) {
         if (!lf_duplicateCandidate(live)) continue;
-        const auto& a = listOf(byCopy, live.callsign);
-        const auto& b = listOf(byReg, live.reg);
         // The first match in vector order over both lists.
-        std::size_t i = 0;
-        std::size_t j = 0;
-        for (;;) {
-            std::uint32_t k;
-            if (i < a.size() && (j == b.size() || a[i] <= b[j])) {
-                k = a[i++];
-                if (j < b.size() && b[j] == k) ++j;
-            } else if (j < b.size()) {
-                k = b[j++];
-            } else {
-                break;
-            }
+        std::uint32_t a = head(copyHeads, live.callsign);
+        std::uint32_t b = head(regHeads, live.reg);
+        while (a != kEnd || b != kEnd) {
+            const std::uint32_t k = std::min(a, b);
+            if (a == k) a = nextCopy[k];
+            if (b == k) b = nextReg[k];
             if (lf_isDuplicateOf(live, g_parkedAircraft[k])) {
                 g_parkedAircraft[k].removeAircraft();
                 break;

@@ -498,11 +498,15 @@ TEST_F(ProgramRun, AutomaticRadiusOnTheGroundKeepsFarTrafficOut) {
 
 // Follows one aircraft of the recording in the stand-in until its object has
 // gone: when it first came within reach of the user (as `inReach` judges its
-// object) and how close to the user it came.
+// object), how far from the user it was then and when last seen, and how
+// close it came. How far it moved on within reach measures the delay in the
+// program's own time, whatever the machine's load.
 struct Approach {
     std::optional<std::chrono::steady_clock::time_point> inReach;
     std::optional<std::chrono::steady_clock::time_point> gone;
     double closestNm = 1e9;
+    double reachNm = 0;  // from the user when it came within reach
+    double lastNm = 0;   // from the user when last seen
 };
 Approach lf_followUntilGone(const vsim::Simulator& sim, const std::string& tail,
                             const std::function<bool(const vsim::ObjectState&, double)>& inReach,
@@ -519,7 +523,11 @@ Approach lf_followUntilGone(const vsim::Simulator& sim, const std::string& tail,
         const vsim::ObjectState user = sim.user();
         const double d = gf_distanceNm({user.lat, user.lon}, {object->lat, object->lon});
         a.closestNm = std::min(a.closestNm, d);
-        if (!a.inReach && inReach(*object, d)) a.inReach = now;
+        a.lastNm = d;
+        if (!a.inReach && inReach(*object, d)) {
+            a.inReach = now;
+            a.reachNm = d;
+        }
         std::this_thread::sleep_for(5ms);
     }
     return a;
@@ -541,7 +549,9 @@ TEST_F(ProgramRun, TaxiingAircraftThatWouldTouchTheUserOnTheGroundIsRemoved) {
     gf_setParkAirportFilter({"EDDF", "FRA", 50.0333, 8.5706, 364.0});
     ASSERT_TRUE(waitFor([&] { return lf_driven(lf_createdByTail(*sim), "DLH9AB"); }, 120s));
     // Its reported path runs straight from 50.035,8.530 (0 s) to 50.042,8.552
-    // (100 s); the user waits where it will be 20 s from now.
+    // (100 s); the user waits where it will be 20 s from now (it comes within
+    // reach some 15 s later; the program learns where the user is within two
+    // seconds).
     const auto dlh = sim->objectByTail("DLH9AB");
     ASSERT_TRUE(dlh);
     const double t = std::clamp((dlh->lat - 50.035) / 0.00007, 0.0, 60.0) + 20.0;
@@ -553,9 +563,10 @@ TEST_F(ProgramRun, TaxiingAircraftThatWouldTouchTheUserOnTheGroundIsRemoved) {
     }, 90s);
     ASSERT_TRUE(a.gone) << "DLH9AB still there; it came within " << a.closestNm * 1852 << " m";
     ASSERT_TRUE(a.inReach) << "gone before it came near: closest " << a.closestNm * 1852 << " m, reach " << reach * 1852;
-    // Checked once a second; the removal then goes out with the next frames.
+    // Checked once a second; the removal then goes out with the next frames:
+    // at 16 kt it rolls on for at most about 8 m a second.
     RecordProperty("removed_after_s", std::to_string(lf_seconds(*a.gone - *a.inReach)));
-    EXPECT_LE(lf_seconds(*a.gone - *a.inReach), 3.0);
+    EXPECT_LE((a.reachNm - a.lastNm) * 1852.0, 3 * 8.3) << "it rolled on within reach";
     EXPECT_GT(a.closestNm, reach / 3) << "it never rolled through the user";
     shell->requestClose();
     EXPECT_EQ(exitCode(), 0);
@@ -572,20 +583,26 @@ TEST_F(ProgramRun, ArrivalFlyingAtTheUserInTheAirIsRemoved) {
     ASSERT_TRUE(inMainLoop());
     ASSERT_TRUE(waitFor([&] { return lf_driven(lf_createdByTail(*sim), "CFG5TW"); }, 120s));
     // Its approach runs straight from 50.095,8.840 (4200 ft) to 50.0458,8.5869
-    // (420 ft); the user flies on it about 3 nm ahead.
+    // (420 ft); the user flies on it about 4.5 nm ahead, where it comes
+    // within reach some 15 s later (the program learns where the user is
+    // within two seconds).
     const auto cfg = sim->objectByTail("CFG5TW");
     ASSERT_TRUE(cfg);
-    const double x = std::clamp((50.095 - cfg->lat) / 0.0492, 0.0, 0.4) + 0.29;
+    const double x = std::clamp((50.095 - cfg->lat) / 0.0492, 0.0, 0.4) + 0.45;
     vsim::Scenario scenario(*sim, std::cout);
     scenario.run("ground off");
     scenario.run(fmt::format("move {:.6f} {:.6f} 3000 74", 50.095 - 0.0492 * x, 8.840 - 0.2531 * x));
-    const Approach a = lf_followUntilGone(*sim, "CFG5TW", [](const vsim::ObjectState& o, double d) {
-        return d <= 4.0 && std::fabs(o.altitudeFt - 3000.0) < 1000.0 + 10.0;
+    const Approach a = lf_followUntilGone(*sim, "CFG5TW", [&](const vsim::ObjectState& o, double d) {
+        const vsim::ObjectState user = sim->user();
+        const double bearing = gf_bearingRad({user.lat, user.lon}, {o.lat, o.lon});
+        const double offLineFt = d * std::fabs(std::sin(o.headingDeg * kDegToRad - bearing)) * 6076.11549;
+        return d <= 4.0 && std::fabs(o.altitudeFt - 3000.0) < 1000.0 + 10.0 && offLineFt <= 700.0 + 10.0;
     }, 90s);
     ASSERT_TRUE(a.gone) << "CFG5TW still there; it came within " << a.closestNm << " nm";
     ASSERT_TRUE(a.inReach) << "gone before it came near: closest " << a.closestNm << " nm";
+    // At about 180 kt it flies on for at most 0.05 nm a second before it goes.
     RecordProperty("removed_after_s", std::to_string(lf_seconds(*a.gone - *a.inReach)));
-    EXPECT_LE(lf_seconds(*a.gone - *a.inReach), 3.0);
+    EXPECT_LE(a.reachNm - a.lastNm, 3 * 0.05) << "it flew on within reach";
     EXPECT_GT(a.closestNm, 1.0) << "it was removed well before it reached the user";
     shell->requestClose();
     EXPECT_EQ(exitCode(), 0);
