@@ -1,9 +1,8 @@
 // Static parking at full size: 500 stands with 20 learned uses each and a fit
 // of up to 47 half hours. The first calculation and a renewal each run within
 // one main-loop tick (goal: 10 ms); preparing one static aircraft from the
-// queue takes a few microseconds (goal: 10 us, the livery choice aside: the
-// stand-in here picks among three installed titles).
-#include "aircraft/pending_aircraft.h"
+// queue takes a few microseconds (goal: 10 us, the livery choice among three
+// installed liveries included).
 #include "airports/airport_file.h"
 #include "airports/park_airport_file.h"
 #include "airports/parking_renewal.h"
@@ -12,6 +11,7 @@
 #include "foundation/options.h"
 #include "foundation/week_time.h"
 #include "traffic/traffic_step.h"
+#include "support/livery_tables_builder.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -27,7 +27,8 @@ void lf_airport()
     RANDOM.value = false;
     LOG.value = false;
     parking_percentage.value = 30;
-    pending::setInstalledTitlesForTest({{"Demo A320 DLH", "A320"}, {"Demo A321 AUA", "A321"}, {"Demo B738", "B738"}});
+    gf_buildLiveryTablesForTest({{gf_livery("DLH", "A320", "Demo A320 DLH"), gf_livery("AUA", "A321", "Demo A321 AUA"),
+                                  gf_livery("ZZZ", "B738", "Demo B738")}});
     if (g_stands.size() == 500) return;
     gf_clearStands();
     for (int i = 0; i < 500; ++i) {

@@ -22,7 +22,7 @@
 #include "foundation/run_state.h"
 #include "foundation/week_time.h"
 #include "simlink/sim_link_state.h"
-#include "traffic/pending_traffic.h"
+#include "traffic/removal_rules.h"
 #include "traffic/readers.h"
 #include "traffic/traffic_filter.h"
 #include "traffic/traffic_queue.h"
@@ -133,7 +133,7 @@ void lf_releaseLiveAircraft()
         if (!onTheGround) return;
         if (a.simStatus == inSim)
             a.removeAircraft();
-        else if (a.simStatus == createRequested && !pending::dropLiveCreationRequest(a.callsign))
+        else if (a.simStatus == createRequested && !gf_dropLiveCreationRequest(a.callsign))
             a.removeWhenCreated = true;
     });
 }
@@ -146,7 +146,7 @@ void gf_handleParkAirport(bool atStart)
         gf_enableParkingControls();
         gf_clearMessage();
         gf_countParkedStatic(true);
-        pending::countParkedLive(true);
+        gf_countParkedLive(true);
     }
     if (g_newParkAirport) {
         gf_clearMessage();
@@ -281,13 +281,13 @@ std::string lf_loadParkAirport()
 void gf_closeParkAirport()
 {
     g_staticParkingQueue.clear();
-    pending::removeAllParkedStatic();
+    gf_removeAllParkedStatic();
     lf_releaseLiveAircraft();
     lf_leaveParkAirport();
     if (MAX_LIVE.value != g_userMaxLive) {
         MAX_LIVE.store(g_userMaxLive);
         MAX_LIVE.showValue();
-        pending::applyMaxLive();
+        gf_applyMaxLive();
     }
 }
 

@@ -15,7 +15,7 @@
 #include "foundation/strings.h"
 #include "foundation/text_file.h"
 #include "simlink/sim_link_state.h"
-#include "traffic/pending_traffic.h"
+#include "traffic/removal_rules.h"
 #include "ui/main_window.h"
 #include "ui/messages.h"
 #include "ui/status_texts.h"
@@ -253,7 +253,7 @@ bool gf_rereadParkAirports(bool checkReservedStand, std::string& message)
         if (!g_activeReservedStand.empty())
             if (const auto old = gf_findStandByName(g_activeReservedStand); old != g_stands.end()) old->reserved = false;
         gf_setActiveReservedStand(front.reservedStand);
-        pending::removeAircraftAtReservedStand();
+        gf_removeAircraftAtReservedStand();
         if (const auto stand = gf_findStandByName(g_activeReservedStand); stand != g_stands.end()) stand->reserved = true;
         gf_repaint(kParkingBand);
     }

@@ -11,7 +11,7 @@
 #include "foundation/geometry.h"
 #include "foundation/options.h"
 #include "foundation/strings.h"
-#include "traffic/pending_traffic.h"
+#include "traffic/removal_rules.h"
 #include "ui/main_window.h"
 #include "ui/messages.h"
 #include "ui/option_controls.h"
@@ -220,7 +220,7 @@ void gf_parkingAdjustments()
     gf_repaint(kParkingBand);
     g_removeList.clear();
     g_staticStayers.clear();
-    pending::liveStayers().clear();
+    g_liveStayers.clear();
     g_staticParkingQueue.clear();
     lf_clearStaticMarks();
     lf_markReservedStands();
@@ -228,14 +228,14 @@ void gf_parkingAdjustments()
 
     // 5. - 7. Live parked aircraft keep their stands (the longest parked go
     // when there are more than wanted); so do statics still being created.
-    auto& liveStayers = pending::liveStayers();
-    pending::collectLiveStayers();
+    auto& liveStayers = g_liveStayers;
+    gf_collectLiveStayers();
     if (wanted > 0 && static_cast<std::int64_t>(liveStayers.size()) > wanted) {
         const std::int64_t o = static_cast<std::int64_t>(liveStayers.size()) - wanted;
         gf_showMessage(fmt::format("Parking adjustments: {} more live ac than wanted", o), true);
-        pending::removeOldestLiveParked(o);
+        gf_removeOldestLiveParked(o);
         liveStayers.clear();
-        pending::collectLiveStayers();
+        gf_collectLiveStayers();
     }
     for (const auto& stayer : liveStayers) lf_takeStand(stayer.standNumber);
     std::int64_t creating = 0;

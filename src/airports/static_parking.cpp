@@ -17,7 +17,7 @@
 #include "foundation/random.h"
 #include "foundation/strings.h"
 #include "simlink/sim_link_state.h"
-#include "traffic/pending_traffic.h"
+#include "traffic/removal_rules.h"
 #include "ui/main_window.h"
 #include "ui/messages.h"
 #include "ui/option_controls.h"
@@ -183,7 +183,7 @@ void lf_calculateStaticParking()
                    false);
     g_staticParkingQueue.clear();
     g_staticStayers.clear();
-    pending::liveStayers().clear();
+    g_liveStayers.clear();
     lf_setAverage(g_mainWindow.averageParkedLive, -1.0f);
     lf_setAverage(g_mainWindow.averageFitStatic, -1.0f);
     g_mainWindow.staticsPlaced = false;

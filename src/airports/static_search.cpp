@@ -16,7 +16,7 @@
 #include "foundation/options.h"
 #include "foundation/random.h"
 #include "foundation/strings.h"
-#include "traffic/pending_traffic.h"
+#include "traffic/removal_rules.h"
 #include "ui/main_window.h"
 #include "ui/status_texts.h"
 #include "ui/window_layout.h"
@@ -85,7 +85,7 @@ bool lf_usedElsewhere(const StandOption& o, const std::vector<StaticParking>& fo
     };
     if (std::any_of(g_staticParkingQueue.begin(), g_staticParkingQueue.end(), taken)) return true;
     if (std::any_of(found.begin(), found.end(), taken)) return true;
-    return std::any_of(pending::liveStayers().begin(), pending::liveStayers().end(), [&](const auto& stayer) {
+    return std::any_of(g_liveStayers.begin(), g_liveStayers.end(), [&](const auto& stayer) {
         return lf_same(stayer.callsign, o.cs) || lf_same(stayer.callsign, o.cs2);
     });
 }

@@ -1,7 +1,5 @@
 // The program's own side of the frame's calls (the list in frame_calls.h): each
-// function forwards to the unit that serves the call, or to its pending::
-// stand-in while that unit is not written. Wiring a unit in is changing the
-// one line of its entry here.
+// function forwards to the unit that serves the call.
 #include "frame/services.h"
 
 #include "aircraft/dbase.h"
@@ -20,8 +18,8 @@
 #include "foundation/week_time.h"
 #include "foundation/workers.h"
 #include "frame/command_actions.h"
+#include "frame/main_loop.h"
 #include "frame/option_input.h"
-#include "frame/pending_services.h"
 #include "airports/airport_state.h"
 #include "airports/park_activation.h"
 #include "airports/park_airports.h"
@@ -35,7 +33,7 @@
 #include "traffic/aircraft_records.h"
 #include "traffic/flight_plans.h"
 #include "traffic/injection_range.h"
-#include "traffic/pending_traffic.h"
+#include "traffic/collision_rules.h"
 #include "traffic/placement.h"
 #include "traffic/sim_event_drain.h"
 #include "traffic/traffic_step.h"
@@ -191,7 +189,7 @@ void emptyPositionBuffers() {
 void handleParkAirport(bool atStart) { gf_handleParkAirport(atStart); }
 void refreshReaderIndicators() { gf_refreshReaderIndicators(); }
 std::string reservedStandName() { return g_activeReservedStand; }
-void removeAircraftAtReservedStand() { pending::removeAircraftAtReservedStand(); }
+void removeAircraftAtReservedStand() { gf_removeAircraftAtReservedStand(); }
 bool rereadParkAirports(std::string& message) { return gf_rereadParkAirports(true, message); }
 bool staticRenewalBusy() { return g_staticRenewalBusy.load(); }
 void startHeardCallsignCollection() { lf_startStaticCollection(false); }
@@ -203,16 +201,16 @@ void flushUnmatched() { g_unmatched.clear(); }
 void logNoMatchList() { gf_logNoMatchList(); }
 void logMatchingSummary() { gf_logMatchingSummary(); }
 void emptyMatchingCache() { g_titleCache.clear(); }
-void compareNewLiveWithStatics() { pending::compareNewLiveWithStatics(); }
-void removeAllParkedStatic() { pending::removeAllParkedStatic(); }
-void avoidCollisionUserGnd() { pending::avoidCollisionUserGnd(); }
-void avoidCollisionUserAir() { pending::avoidCollisionUserAir(); }
-void avoidLiveParkedCollisions() { pending::avoidLiveParkedCollisions(); }
+void compareNewLiveWithStatics() { gf_compareNewLiveWithStatics(WeekTime::fromPacked(g_weekTimeNow.load())); }
+void removeAllParkedStatic() { gf_removeAllParkedStatic(); }
+void avoidCollisionUserGnd() { gf_avoidCollisionUserGnd(); }
+void avoidCollisionUserAir() { gf_avoidUserAirCollisions(); }
+void avoidLiveParkedCollisions() { gf_avoidLiveParkedCollisions(); }
 void removeBlockedCallsign(const std::string& callsign) { gf_removeBlockedCallsign(callsign); }
-void applyMaxLive() { pending::applyMaxLive(); }
+void applyMaxLive() { gf_applyMaxLive(); }
 void setParkedNavLights(bool on) { gf_setParkedNavLights(on); }
 bool parkedAircraftPresent() { return !g_parkedAircraft.empty(); }
-void removeParkedDuplicates() { pending::removeParkedDuplicates(); }
+void removeParkedDuplicates() { gf_removeParkedDuplicates(); }
 LatLon userAircraftPosition() { return {g_userAircraft.lat, g_userAircraft.lon}; }
 std::uint64_t weekTime() { return gf_weekTime().packed(); }
 std::string utcNowHms() { return gf_utcNowHms(); }
@@ -234,7 +232,7 @@ void stopSimClient() {
 }
 void joinSimClient() { gf_stopSimClient(); }
 void closeParkAirport() { gf_closeParkAirport(); }
-void emptyGhostCallsigns() { g_ghostCallsigns.clear(); }
+void emptyGhostCallsigns() { gf_emptyGhostCallsigns(); }
 void resetSimLinkState() {
     gf_resetSimConnectState();
     gf_clearSimConnectQueues();

@@ -12,6 +12,7 @@
 #include "frame/services.h"
 #include "frame/start_up.h"
 #include "airports/static_parking.h"
+#include "traffic/removal_rules.h"
 #include "traffic/rt_server.h"
 #include "ui/status_counts.h"
 #include "ui/messages.h"
@@ -24,8 +25,8 @@ void gf_connectUnits() {
     gf_setMessageLineWriter(&gf_showMessage);
     gf_setWeekTimeFeedClock(&gf_professionalFeedSeconds);
     gf_setAfterLoadStep(&gf_updateProgramVersion);
-    gf_setParkedCounters(nullptr, &gf_countParkedStatic);
     gf_setDownloadAbortCheck([] { return g_exiting.load() || g_finalExit.load(); });
+    gf_setParkedCounters(&gf_countParkedLive, &gf_countParkedStatic);
 }
 
 void gf_resetRunState(const FrameServices& calls) {

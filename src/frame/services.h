@@ -20,7 +20,7 @@ FrameServices& gf_frameServices();
 void gf_resetFrameServices();
 
 // The program's own side of every entry (frame/program_calls.cpp): each forwards
-// to the unit that serves it, or to its pending:: stand-in.
+// to the unit that serves it.
 namespace program {
 #define VNTR_FRAME_PROGRAM(role, Ret, name, params) Ret name params;
 VNTR_FRAME_CALLS(VNTR_FRAME_PROGRAM)

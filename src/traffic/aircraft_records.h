@@ -316,6 +316,15 @@ struct LiveAircraft : ParkedAircraft {
     // Writes the AI flight plan of the route and loads it into the object.
     void loadFlightPlan();
 
+    // ---- collision avoidance ----
+    // The static parked aircraft overlaps this one (1.1 half spans) and is in
+    // the simulator: it is removed; true.
+    bool removeCollidingParked(ParkedAircraft& parked);
+    // Before placement: the first point lies within 6 nm and 3000 ft of the
+    // user aircraft, and the user within 4000 ft of the line through it along
+    // the aircraft's heading (its reported track while never placed).
+    bool wouldPassUser() const;
+
     // ---- the reported path ----
     // A new report of a known aircraft joins the path (filtered by state);
     // may remove the aircraft.

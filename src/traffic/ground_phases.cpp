@@ -21,7 +21,10 @@
 #include "traffic/placement.h"
 #include "traffic/traffic_filter.h"
 #include "traffic/traffic_queue.h"
-#include "traffic/pending_traffic.h"
+#include "traffic/collision_rules.h"
+#include "traffic/removal_rules.h"
+#include "ui/main_window.h"
+#include "ui/window_layout.h"
 
 using namespace motion;
 
@@ -268,8 +271,8 @@ bool LiveAircraft::parkAtStand(bool arrivedByAirSearch) {
     if (!reserved.empty() && reserved == stand.name) return false;
     const std::string userStand = gf_nearestStandName({g_userAircraft.lat, g_userAircraft.lon});
     if (!userStand.empty() && userStand == stand.name) return false;
-    pending::claimStandForLive(stand.number, *this);
-    pending::clearStandForLive(stand.number);
+    gf_claimStandForLive(*this, stand);
+    gf_clearStandForLive(*this, stand);
     standLat = stand.lat;
     standLon = stand.lon;
     standHeading = stand.heading;
@@ -332,7 +335,7 @@ void LiveAircraft::arriveAtStand() {
     g_newLiveToCompare.push_back(hexid);
     if (!airl.empty() && cargo == cargoStand && gf_addRealOption(standId, *this, false, parkedAt, false)) {
         gf_storeSoftLearnSlot(hexid, parkedAt.slot);
-        pending::enforceMaxPark(0);
+        gf_enforceMaxPark(0);
     }
 }
 

@@ -4,7 +4,7 @@
 #include "foundation/log.h"
 #include "foundation/options.h"
 #include "traffic/aircraft_records.h"
-#include "traffic/pending_traffic.h"
+#include "traffic/removal_rules.h"
 
 bool LiveAircraft::updateIdentity(const AircraftIdentity& newer) {
     // Nothing changes during the take-off run or the approach.
@@ -24,8 +24,8 @@ bool LiveAircraft::updateIdentity(const AircraftIdentity& newer) {
         cs = callsign;
         cs2.clear();
         if (callsign.back() != '_') {
-            pending::removeGhostOf(callsign);
-        } else if (pending::realTwinExists(callsign)) {
+            gf_removeGhostOf(callsign);
+        } else if (gf_realTwinExists(callsign)) {
             return false;  // this aircraft is now the ghost of that one
         }
     } else if (unchanged) {

@@ -12,7 +12,8 @@
 #include "airports/airport_file.h"
 #include "airports/stand_choice.h"
 #include "airports/stand_learning.h"
-#include "traffic/pending_traffic.h"
+#include "traffic/collision_rules.h"
+#include "traffic/removal_rules.h"
 #include "foundation/geometry.h"
 #include "foundation/options.h"
 #include "foundation/week_time.h"
@@ -72,9 +73,7 @@ bool lf_userConflict(LiveAircraft& aircraft) {
     }
     if (!COLLISION_USER_AIR.load()) return false;
     if (front.airborne) {
-        // An aircraft never placed has no heading yet: its reported track counts.
-        const double heading = aircraft.state == unplaced ? front.track * kDegToRad : aircraft.targetHeading;
-        if (!pending::wouldPassUser(front, heading)) return false;
+        if (!aircraft.wouldPassUser()) return false;
         aircraft.userConflict = true;
         lf_dropFront(aircraft);
         return true;
@@ -136,12 +135,13 @@ std::int64_t lf_steadyNow100ns() {
 bool lf_takeStand(LiveAircraft& aircraft, const Stand& stand) {
     const std::string reserved = g_activeReservedStand;
     const std::string userStand = gf_nearestStandName(lf_user());
+    const Stand* claimed = gf_standOfNumber(stand.number);
     if ((!reserved.empty() && stand.name == reserved) || (!userStand.empty() && stand.name == userStand) ||
-        pending::standLiveConflicts(stand.number)) {
+        (claimed && !gf_standLiveConflicts(aircraft, *claimed))) {
         aircraft.eraseNow = true;
         return false;
     }
-    pending::clearStandForLive(stand.number);
+    if (claimed) gf_clearStandForLive(aircraft, *claimed);
     Waypoint first = aircraft.path.front();
     first.stop = true;
     first.groundSpeed = 0.0;
@@ -162,7 +162,7 @@ bool lf_takeStand(LiveAircraft& aircraft, const Stand& stand) {
     aircraft.path.clear();
     aircraft.path.push_back(first);
     gf_addRealOption(stand.number, aircraft, false, gf_weekTime(), false);
-    pending::enforceMaxPark(1);
+    gf_enforceMaxPark(1);
     return true;
 }
 
@@ -306,7 +306,7 @@ void lf_tryPlaceLive(LiveAircraft& aircraft) {
     if (MAX_LIVE.load() != MAX_LIVE.defaultValue &&
         static_cast<int>(g_newLiveIds.size()) + lf_countInSim() + static_cast<int>(g_liveCreationQueue.size()) >=
             MAX_LIVE.load() &&
-        !pending::removeFarthestLive(gf_distanceNm(lf_user(), lf_at(aircraft.path.front())))) {
+        lf_removeFarthestLive(gf_distanceNm(lf_user(), lf_at(aircraft.path.front())))) {
         aircraft.eraseNow = true;
         return;
     }
@@ -324,7 +324,7 @@ void lf_tryPlaceLive(LiveAircraft& aircraft) {
         aircraft.eraseNow = true;
         return;
     }
-    if (lf_isGhost(aircraft.callsign) && pending::realTwinExists(aircraft.callsign)) {
+    if (lf_isGhost(aircraft.callsign) && gf_realTwinExists(aircraft.callsign)) {
         aircraft.eraseNow = true;
         return;
     }
@@ -347,7 +347,7 @@ void LiveAircraft::placeFirst() {
     simStatus = createRequested;
     userConflict = false;
     g_newLiveIds.push_back(hexid);
-    if (!lf_isGhost(callsign)) pending::removeGhostOf(callsign);
+    if (!lf_isGhost(callsign)) gf_removeGhostOf(callsign);
 }
 
 bool LiveAircraft::lookUpTitle() {

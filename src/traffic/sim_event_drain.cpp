@@ -12,7 +12,7 @@
 #include "aircraft/matching_summary.h"
 #include "airports/airport_file.h"
 #include "airports/static_parking.h"
-#include "traffic/pending_traffic.h"
+#include "traffic/removal_rules.h"
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
 #include "foundation/options.h"

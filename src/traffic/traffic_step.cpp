@@ -11,7 +11,8 @@
 
 #include "aircraft/livery_matching.h"
 #include "airports/static_parking.h"
-#include "traffic/pending_traffic.h"
+#include "traffic/collision_rules.h"
+#include "traffic/removal_rules.h"
 #include "foundation/geometry.h"
 #include "foundation/log.h"
 #include "foundation/options.h"
@@ -251,6 +252,7 @@ void gf_reserveTrafficContainers() {
     }
     g_newLiveIds.reserve(64);
     g_ghostCallsigns.reserve(64);
+    g_liveStayers.reserve(64);
 }
 
 void gf_resetTraffic() {
@@ -266,6 +268,8 @@ void gf_resetTraffic() {
     }
     g_ghostCallsigns.clear();
     g_titleCache.clear();
+    g_lastUserCheckLat = 0.0;
+    g_lastUserCheckLon = 0.0;
     g_newLiveIds.clear();
     g_removalQueue.clear();
     g_liveCreationQueue.clear();

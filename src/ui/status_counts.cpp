@@ -34,11 +34,6 @@ int gf_countLiveFlying(const std::vector<LiveAircraft>& live)
     return lf_count(live, [](const LiveAircraft& a) { return a.simStatus == inSim && a.state != parked; });
 }
 
-int gf_countParkedLivePlain(const std::vector<LiveAircraft>& live)
-{
-    return lf_count(live, [](const LiveAircraft& a) { return a.simStatus == inSim && a.state == parked; });
-}
-
 int gf_countParkedStaticPlain(const std::vector<ParkedAircraft>& parked)
 {
     return lf_count(parked, [](const ParkedAircraft& a) { return a.simStatus == inSim || a.simStatus == removing; });
@@ -50,7 +45,7 @@ void gf_updateStatusCounts()
     const ParkedCounter liveCounter = s_parkedLiveCounter;
     const ParkedCounter staticCounter = s_parkedStaticCounter;
 
-    const int p = liveCounter ? liveCounter(true) : gf_countParkedLivePlain(g_liveAircraft);
+    const int p = liveCounter ? liveCounter(true) : 0;
     const int n = gf_countLiveFlying(g_liveAircraft);
     if (n != w.liveCount) {
         w.liveCount = n;

@@ -189,7 +189,7 @@ TEST_F(ParkingRenewal, TooManyLiveParkedAircraftTheLongestParkedGo)
     for (const LiveAircraft& a : g_liveAircraft)
         if (a.simStatus == removing) removed.push_back(a.callsign);
     EXPECT_EQ(removed, (std::vector<std::string>{"LIVE6", "LIVE7"}));
-    EXPECT_EQ(pending::liveStayers().size(), 6u);
+    EXPECT_EQ(g_liveStayers.size(), 6u);
 }
 
 TEST_F(ParkingRenewal, TheSurplusGoesStageByStageAndEndsWhenNothingIsLeft)

@@ -29,7 +29,7 @@
 #include "foundation/run_state.h"
 #include "foundation/week_time.h"
 #include "simlink/sim_link_state.h"
-#include "traffic/pending_traffic.h"
+#include "traffic/removal_rules.h"
 #include "traffic/readers.h"
 #include "traffic/traffic_queue.h"
 #include "traffic/traffic_filter.h"
@@ -216,7 +216,7 @@ private:
         gf_resetTraffic();
         gf_resetAirportState();
         g_staticStayers.clear();
-        pending::liveStayers().clear();
+        g_liveStayers.clear();
         g_heardCallsigns.clear();
         {
             const std::lock_guard lock(g_trafficQueueMutex);

@@ -54,10 +54,10 @@ TEST_F(StaticSearch, OneFittingUsePerFreeStandAndTheAircraftTakenElsewhereArePas
         {"its departure heard", [] { g_heardCallsigns.insert("DLH101"); }, false},
         {"its departure queued as an arrival", [] { g_staticParkingQueue.push_back(position(9, 0, {"DLH", "A320"}, "DLH101")); },
          false},
-        {"a live stayer", [] { pending::liveStayers().push_back({"DLH100", 9, 0}); }, false},
+        {"a live stayer", [] { g_liveStayers.push_back({"DLH100", 9, 0}); }, false},
         {"an empty registration queued", [] { g_staticParkingQueue.push_back(position(9, 0, {"DLH", "A320"}, "X1", "", "")); },
          true},
-        {"an empty callsign living on", [] { pending::liveStayers().push_back({"", 9, 0}); }, true},
+        {"an empty callsign living on", [] { g_liveStayers.push_back({"", 9, 0}); }, true},
         {"the stand reserved", [] { byName("A1").reserved = true; }, false},
         {"the stand taken", [] { byName("A1").staticTaken = true; }, false},
     };
@@ -66,7 +66,7 @@ TEST_F(StaticSearch, OneFittingUsePerFreeStandAndTheAircraftTakenElsewhereArePas
         g_stands.clear();
         g_staticParkingQueue.clear();
         g_heardCallsigns.clear();
-        pending::liveStayers().clear();
+        g_liveStayers.clear();
         use(stand("A1", 0.0), "DLH", "A320", "D-AIZA", 2, 18, 22, "DLH100", "DLH101");
         loaded();
         c.arrange();

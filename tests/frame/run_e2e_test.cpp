@@ -17,7 +17,10 @@
 #include "simlink/sim_queues.h"
 #include "traffic/reader_status.h"
 #include "traffic/readers.h"
+#include "traffic/traffic_filter.h"
 #include "ui/main_window.h"
+#include "aircraft/dbase_queries.h"
+#include "scenario.h"
 #include "simulator.h"
 #include "support/child_process.h"
 #include "support/free_port.h"
@@ -44,6 +47,9 @@
 #include <future>
 #include <iostream>
 #include <map>
+#include <thread>
+#include <optional>
+#include <functional>
 #include <set>
 #include <array>
 #include <algorithm>
@@ -509,6 +515,118 @@ TEST_F(ProgramRun, AutomaticRadiusOnTheGroundKeepsFarTrafficOut) {
     ASSERT_TRUE(waitFor([&] { return lf_driven(lf_createdByTail(*sim), "CFG5TW"); }, 120s));
     EXPECT_EQ(g_rangeNm.load(), 10.0);
     EXPECT_FALSE(lf_createdByTail(*sim).contains("BAW907")) << "about 20 nm away";
+    shell->requestClose();
+    EXPECT_EQ(exitCode(), 0);
+}
+
+// Follows one aircraft of the recording in the stand-in until its object has
+// gone: when it first came within reach of the user (as `inReach` judges its
+// object), how far from the user it was then and when last seen, and how
+// close it came. How far it moved on within reach measures the delay in the
+// program's own time, whatever the machine's load.
+struct Approach {
+    std::optional<std::chrono::steady_clock::time_point> inReach;
+    std::optional<std::chrono::steady_clock::time_point> gone;
+    double closestNm = 1e9;
+    double reachNm = 0;  // from the user when it came within reach
+    double lastNm = 0;   // from the user when last seen
+};
+Approach lf_followUntilGone(const vsim::Simulator& sim, const std::string& tail,
+                            const std::function<bool(const vsim::ObjectState&, double)>& inReach,
+                            std::chrono::seconds limit) {
+    Approach a;
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        const auto object = sim.objectByTail(tail);
+        const auto now = std::chrono::steady_clock::now();
+        if (!object) {
+            a.gone = now;
+            return a;
+        }
+        const vsim::ObjectState user = sim.user();
+        const double d = gf_distanceNm({user.lat, user.lon}, {object->lat, object->lon});
+        a.closestNm = std::min(a.closestNm, d);
+        a.lastNm = d;
+        if (!a.inReach && inReach(*object, d)) {
+            a.inReach = now;
+            a.reachNm = d;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    return a;
+}
+
+double lf_seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// The user aircraft stands on DLH9AB's taxi path ahead of it: the aircraft
+// is taken out of the simulator as it comes within 1.15 half spans of the user.
+TEST_F(ProgramRun, TaxiingAircraftThatWouldTouchTheUserOnTheGroundIsRemoved) {
+    realTrafficOnThisComputer();
+    startSimulator();
+    sim->moveUser(50.0379, 8.5622, 364.0, 250.0);
+    startFeed();
+    startProgram();
+    ASSERT_TRUE(inMainLoop());
+    // Ground traffic is taken near the park airport only: EDDF is made the
+    // park airport here, as its activation would.
+    gf_setParkAirportFilter({"EDDF", "FRA", 50.0333, 8.5706, 364.0});
+    ASSERT_TRUE(waitFor([&] { return lf_driven(lf_createdByTail(*sim), "DLH9AB"); }, 120s));
+    // Its reported path runs straight from 50.035,8.530 (0 s) to 50.042,8.552
+    // (100 s); the user waits where it will be 20 s from now (it comes within
+    // reach some 15 s later; the program learns where the user is within two
+    // seconds).
+    const auto dlh = sim->objectByTail("DLH9AB");
+    ASSERT_TRUE(dlh);
+    const double t = std::clamp((dlh->lat - 50.035) / 0.00007, 0.0, 60.0) + 20.0;
+    vsim::Scenario scenario(*sim, std::cout);
+    scenario.run(fmt::format("move {:.6f} {:.6f} 364 250", 50.035 + 0.00007 * t, 8.530 + 0.00022 * t));
+    const double reach = 1.15 * (gf_userHalfSpan() + gf_halfWingspanNm("A321"));
+    const Approach a = lf_followUntilGone(*sim, "DLH9AB", [&](const vsim::ObjectState&, double d) {
+        return d <= reach + 0.001;  // its last frame may trail the program's position by a little
+    }, 90s);
+    ASSERT_TRUE(a.gone) << "DLH9AB still there; it came within " << a.closestNm * 1852 << " m";
+    ASSERT_TRUE(a.inReach) << "gone before it came near: closest " << a.closestNm * 1852 << " m, reach " << reach * 1852;
+    // Checked once a second; the removal then goes out with the next frames:
+    // at 16 kt it rolls on for at most about 8 m a second.
+    RecordProperty("removed_after_s", std::to_string(lf_seconds(*a.gone - *a.inReach)));
+    EXPECT_LE((a.reachNm - a.lastNm) * 1852.0, 3 * 8.3) << "it rolled on within reach";
+    EXPECT_GT(a.closestNm, reach / 3) << "it never rolled through the user";
+    shell->requestClose();
+    EXPECT_EQ(exitCode(), 0);
+}
+
+// The user flies at 3000 ft on CFG5TW's approach line ahead of it: the
+// aircraft goes once it is within 4 nm and 1000 ft of the user.
+TEST_F(ProgramRun, ArrivalFlyingAtTheUserInTheAirIsRemoved) {
+    realTrafficOnThisComputer();
+    startSimulator();
+    sim->moveUser(50.0379, 8.5622, 364.0, 250.0);
+    startFeed();
+    startProgram();
+    ASSERT_TRUE(inMainLoop());
+    ASSERT_TRUE(waitFor([&] { return lf_driven(lf_createdByTail(*sim), "CFG5TW"); }, 120s));
+    // Its approach runs straight from 50.095,8.840 (4200 ft) to 50.0458,8.5869
+    // (420 ft); the user flies on it about 4.5 nm ahead, where it comes
+    // within reach some 15 s later (the program learns where the user is
+    // within two seconds).
+    const auto cfg = sim->objectByTail("CFG5TW");
+    ASSERT_TRUE(cfg);
+    const double x = std::clamp((50.095 - cfg->lat) / 0.0492, 0.0, 0.4) + 0.45;
+    vsim::Scenario scenario(*sim, std::cout);
+    scenario.run("ground off");
+    scenario.run(fmt::format("move {:.6f} {:.6f} 3000 74", 50.095 - 0.0492 * x, 8.840 - 0.2531 * x));
+    const Approach a = lf_followUntilGone(*sim, "CFG5TW", [&](const vsim::ObjectState& o, double d) {
+        const vsim::ObjectState user = sim->user();
+        const double bearing = gf_bearingRad({user.lat, user.lon}, {o.lat, o.lon});
+        const double offLineFt = d * std::fabs(std::sin(o.headingDeg * kDegToRad - bearing)) * 6076.11549;
+        return d <= 4.0 && std::fabs(o.altitudeFt - 3000.0) < 1000.0 + 10.0 && offLineFt <= 700.0 + 10.0;
+    }, 90s);
+    ASSERT_TRUE(a.gone) << "CFG5TW still there; it came within " << a.closestNm << " nm";
+    ASSERT_TRUE(a.inReach) << "gone before it came near: closest " << a.closestNm << " nm";
+    // At about 180 kt it flies on for at most 0.05 nm a second before it goes.
+    RecordProperty("removed_after_s", std::to_string(lf_seconds(*a.gone - *a.inReach)));
+    EXPECT_LE(a.reachNm - a.lastNm, 3 * 0.05) << "it flew on within reach";
+    EXPECT_GT(a.closestNm, 1.0) << "it was removed well before it reached the user";
     shell->requestClose();
     EXPECT_EQ(exitCode(), 0);
 }

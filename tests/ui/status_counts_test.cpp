@@ -3,6 +3,7 @@
 
 #include "platform/window_shell.h"
 #include "traffic/aircraft_records.h"
+#include "traffic/removal_rules.h"
 #include "ui/main_window.h"
 #include "ui/status_counts.h"
 
@@ -46,6 +47,7 @@ protected:
 
 TEST_F(StatusCounts, CountsByObjectStatusAndFlightState)
 {
+    gf_setParkedCounters(&gf_countParkedLive, nullptr);
     g_liveAircraft = {lf_live(inSim, airborne), lf_live(inSim, taxi),        lf_live(inSim, parked),
                       lf_live(inSim, parked),   lf_live(createRequested, airborne), lf_live(removing, taxi),
                       lf_live(notCreated, parked)};
