@@ -253,7 +253,9 @@ TEST_F(ParkActivation, LeavingTakesTheAircraftAlongAndSavesWhatWasLearned)
     EXPECT_TRUE(g_parkAirport.code.empty());
     EXPECT_TRUE(g_stands.empty());
     EXPECT_FALSE(g_staticParkingActive.load());
-    EXPECT_EQ(g_parkedAircraft.front().removeWhenCreated, true) << "the static still being created goes when created";
+    // The static whose creation was not asked of the simulator yet is dropped with its request.
+    EXPECT_TRUE(g_parkedAircraft.empty());
+    EXPECT_TRUE(g_staticCreationQueue.empty());
     EXPECT_EQ(g_liveAircraft[0].simStatus, removing);
     EXPECT_EQ(g_liveAircraft[1].simStatus, removing);
     EXPECT_EQ(g_liveAircraft[2].simStatus, inSim) << "a parking aircraft is left alone";

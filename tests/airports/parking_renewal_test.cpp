@@ -182,7 +182,9 @@ TEST_F(ParkingRenewal, TooManyLiveParkedAircraftTheLongestParkedGo)
 {
     for (int i = 0; i < 20; ++i) stand("S" + std::to_string(i), 200.0 * i);
     loaded();
-    for (int i = 0; i < 8; ++i) live("LIVE" + std::to_string(i), parked, static_cast<std::uint32_t>(i + 1), 1000 - i);
+    // LIVEi parked i minutes ago (in the steady clock's 100 ns ticks): LIVE7 longest.
+    constexpr std::int64_t kMinute = 600'000'000;
+    for (int i = 0; i < 8; ++i) live("LIVE" + std::to_string(i), parked, static_cast<std::uint32_t>(i + 1), -i * kMinute);
     gf_parkingAdjustments();
     EXPECT_TRUE(logged("Parking adjustments: 2 more live ac than wanted"));
     std::vector<std::string> removed;

@@ -30,6 +30,7 @@
 #include "foundation/week_time.h"
 #include "simlink/sim_link_state.h"
 #include "traffic/removal_rules.h"
+#include "traffic/motion_internal.h"
 #include "traffic/readers.h"
 #include "traffic/traffic_queue.h"
 #include "traffic/traffic_filter.h"
@@ -183,7 +184,8 @@ protected:
         a.simStatus = inSim;
         a.state = state;
         a.standId = standNumber;
-        a.parkedSince = parkedSince;
+        // Parked just now (the steady clock's ticks), earlier for a smaller value.
+        a.parkedSince = motion::steadyNow100ns() + parkedSince;
         g_liveAircraft.push_back(std::move(a));
         return g_liveAircraft.back();
     }
