@@ -172,6 +172,27 @@ protected:
         return g_stands.back().number;
     }
 
+    // Parked at the place of `stand`, facing east, on the stand with that number.
+    LiveAircraft& parkedAt(const Report& stand, std::int32_t number) {
+        LiveAircraft& a = aircraftAt(stand, parked);
+        a.standLat = stand.lat;
+        a.standLon = stand.lon;
+        a.standHeading = 90.0 * kDegToRad;
+        a.standId = static_cast<uint32_t>(number);
+        return a;
+    }
+
+    // A report this many metres east of the stand (west when negative), one
+    // second after the one before it.
+    static void reportFromStand(LiveAircraft& a, const Report& stand, double metresEast) {
+        Waypoint w = point(stand);
+        w.lon = stand.lon + metresEast / kMetresPerDegreeLon;
+        w.dueTick = g_tickCounter.load() + 3000;
+        g_tickCounter = g_tickCounter.load() + 100;
+        a.addReportedPosition(w);
+    }
+    static constexpr double kMetresPerDegreeLon = 1852.0 * 60.0 * 0.6427876096865394;  // at 50 degrees north
+
     static double metresBetween(double lat1, double lon1, double lat2, double lon2) {
         return gf_distanceNm({lat1, lon1}, {lat2, lon2}) * 1852.0;
     }
@@ -424,20 +445,9 @@ TEST_F(Motion, ReportsJoinThePathByTheRulesOfTheirPhase) {
 
 TEST_F(Motion, ParkedAircraftLeavesItsStandOnlyAfterCountedStepsAwayAndPullsOutAhead) {
     const Report start{0, 50.0, 8.5, 0.0, 0.0, 0.0, 90.0};
-    LiveAircraft& a = aircraftAt(start, parked);
-    a.standLat = start.lat;
-    a.standLon = start.lon;
-    a.standHeading = 90.0 * kDegToRad;
-    a.standId = 3;
+    LiveAircraft& a = parkedAt(start, 3);
     a.halfSpan = 20.0 / 1852.0;  // 20 m
-    const double mPerDegLon = 1852.0 * 60.0 * std::cos(50.0 * kDegToRad);
-    auto reportAt = [&](double metresEast) {
-        Waypoint w = point(start);
-        w.lon = start.lon + metresEast / mPerDegLon;
-        w.dueTick = g_tickCounter.load() + 3000;
-        g_tickCounter = g_tickCounter.load() + 100;
-        a.addReportedPosition(w);
-    };
+    const auto reportAt = [&](double metresEast) { reportFromStand(a, start, metresEast); };
     reportAt(1.0);  // first report at the stand
     EXPECT_FALSE(a.leavingStand);
     reportAt(4.5);  // one counted step of 3 m or more
@@ -529,19 +539,8 @@ TEST_F(Motion, ParkedAircraftWhoseReportsLieBehindPushesBackStraightAndStartsIts
     const Report start{0, 50.0, 8.5, 0.0, 0.0, 0.0, 90.0};
     const std::int32_t number = addStand(start.lat, start.lon, 90.0, 25.0);
     gf_setStandOccupied(number, true);
-    LiveAircraft& a = aircraftAt(start, parked);
-    a.standLat = start.lat;
-    a.standLon = start.lon;
-    a.standHeading = 90.0 * kDegToRad;
-    a.standId = static_cast<uint32_t>(number);
-    const double mPerDegLon = 1852.0 * 60.0 * std::cos(50.0 * kDegToRad);
-    for (double metresWest : {1.0, 7.0, 13.0, 19.0, 25.0}) {
-        Waypoint w = point(start);
-        w.lon = start.lon - metresWest / mPerDegLon;
-        w.dueTick = g_tickCounter.load() + 3000;
-        g_tickCounter = g_tickCounter.load() + 100;
-        a.addReportedPosition(w);
-    }
+    LiveAircraft& a = parkedAt(start, number);
+    for (double metresWest : {1.0, 7.0, 13.0, 19.0, 25.0}) reportFromStand(a, start, -metresWest);
     ASSERT_TRUE(a.leavingStand);
     EXPECT_FALSE(gf_standNumbered(number)->occupied) << "the stand is free once the aircraft leaves it";
     std::vector<uint32_t> states;
@@ -555,7 +554,7 @@ TEST_F(Motion, ParkedAircraftWhoseReportsLieBehindPushesBackStraightAndStartsIts
     EXPECT_EQ(states, (std::vector<uint32_t>{parked, pushback, engineStart}));
     const LiveAircraft* live = find(40001);
     ASSERT_NE(live, nullptr);
-    EXPECT_NEAR((start.lon - westmostLon) * mPerDegLon, 2.5 * 25.0, 1.0) << "pushed back 2.5 stand radii";
+    EXPECT_NEAR((start.lon - westmostLon) * kMetresPerDegreeLon, 2.5 * 25.0, 1.0) << "pushed back 2.5 stand radii";
     EXPECT_NEAR(live->position.lat, start.lat, 1e-6) << "straight back";
     EXPECT_LT(mostOffHeadingDeg, 0.5) << "nose to the stand all the way";
     const auto events = takeClientEvents();
