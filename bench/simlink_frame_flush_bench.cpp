@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <new>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -75,29 +76,64 @@ bool lf_waitUntil(const std::function<bool()>& pred)
     return true;
 }
 
+// The simulator stand-in in this process, in a temporary folder of its own,
+// and the link to it; both stop, and the folder goes, with the object.
+class LinkSession {
+public:
+    explicit LinkSession(const char* folderName)
+        : m_folder(std::filesystem::temp_directory_path() / folderName), m_previous(std::filesystem::current_path())
+    {
+        std::filesystem::create_directories(m_folder);
+        std::filesystem::current_path(m_folder);
+        vsim::Options options;
+        options.callLogLimit = 0;
+        sim = std::make_unique<vsim::Simulator>(options);
+        sim->start();
+        sim->writeClientConfig(m_folder);
+    }
+
+    ~LinkSession()
+    {
+        if (m_started) gf_stopSimClient();
+        sim->stop();
+        gf_resetSimConnectState();
+        std::filesystem::current_path(m_previous);
+        std::filesystem::remove_all(m_folder);
+    }
+
+    LinkSession(const LinkSession&) = delete;
+    LinkSession& operator=(const LinkSession&) = delete;
+
+    // Starts the link; true once it has connected and set itself up.
+    bool connect()
+    {
+        gf_setExitRequestHandler(&lf_ignoreExit);
+        gf_resetSimConnectState();
+        gf_initSimConnectQueues(5);
+        gf_startSimClient();
+        m_started = true;
+        return sim->waitForOpenClient() &&
+               lf_waitUntil([&] { return sim->callCount("SetNotificationGroupPriority") > 0; });
+    }
+
+    std::unique_ptr<vsim::Simulator> sim;
+
+private:
+    std::filesystem::path m_folder;
+    std::filesystem::path m_previous;
+    bool m_started = false;
+};
+
 void BM_FrameFlush500Aircraft(benchmark::State& state)
 {
     const int eventsPerFrame = static_cast<int>(state.range(0));
-    const auto folder = std::filesystem::temp_directory_path() / "vntr_simlink_bench";
-    std::filesystem::create_directories(folder);
-    const auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(folder);
-
-    vsim::Options options;
-    options.callLogLimit = 0;
-    auto sim = std::make_unique<vsim::Simulator>(options);
-    sim->start();
-    sim->writeClientConfig(folder);
+    LinkSession session("vntr_simlink_bench");
+    vsim::Simulator* sim = session.sim.get();
     std::vector<std::uint32_t> ids;
     for (int i = 0; i < kAircraft; ++i)
         ids.push_back(sim->addAircraft("Bench Aircraft", "BEN" + std::to_string(i), 50.0 + i * 0.001, 8.0, 1000.0,
                                        90.0, false));
-
-    gf_setExitRequestHandler(&lf_ignoreExit);
-    gf_resetSimConnectState();
-    gf_initSimConnectQueues(5);
-    gf_startSimClient();
-    if (!sim->waitForOpenClient() || !lf_waitUntil([&] { return sim->callCount("SetNotificationGroupPriority") > 0; })) {
+    if (!session.connect()) {
         state.SkipWithError("the link did not connect");
         return;
     }
@@ -156,12 +192,6 @@ void BM_FrameFlush500Aircraft(benchmark::State& state)
                                                              benchmark::Counter::kIsRate);
     state.counters["link_cpu_us"] =
         benchmark::Counter(state.iterations() > 0 ? cpu * 1e6 / static_cast<double>(state.iterations()) : 0.0);
-
-    gf_stopSimClient();
-    sim->stop();
-    gf_resetSimConnectState();
-    std::filesystem::current_path(previous);
-    std::filesystem::remove_all(folder);
 }
 
 // The link connected and idle for one second per iteration: no frames
@@ -169,21 +199,9 @@ void BM_FrameFlush500Aircraft(benchmark::State& state)
 void BM_LinkIdle(benchmark::State& state)
 {
     const int framesPerSecond = static_cast<int>(state.range(0));
-    const auto folder = std::filesystem::temp_directory_path() / "vntr_simlink_idle_bench";
-    std::filesystem::create_directories(folder);
-    const auto previous = std::filesystem::current_path();
-    std::filesystem::current_path(folder);
-
-    vsim::Options options;
-    options.callLogLimit = 0;
-    auto sim = std::make_unique<vsim::Simulator>(options);
-    sim->start();
-    sim->writeClientConfig(folder);
-    gf_setExitRequestHandler(&lf_ignoreExit);
-    gf_resetSimConnectState();
-    gf_initSimConnectQueues(5);
-    gf_startSimClient();
-    if (!sim->waitForOpenClient() || !lf_waitUntil([&] { return sim->callCount("SetNotificationGroupPriority") > 0; })) {
+    LinkSession session("vntr_simlink_idle_bench");
+    vsim::Simulator* sim = session.sim.get();
+    if (!session.connect()) {
         state.SkipWithError("the link did not connect");
         return;
     }
@@ -208,12 +226,6 @@ void BM_LinkIdle(benchmark::State& state)
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     state.counters["link_cpu_percent"] = benchmark::Counter(wall > 0 ? 100.0 * cpu / wall : 0.0);
-
-    gf_stopSimClient();
-    sim->stop();
-    gf_resetSimConnectState();
-    std::filesystem::current_path(previous);
-    std::filesystem::remove_all(folder);
 }
 
 } // namespace

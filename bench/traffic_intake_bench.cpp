@@ -7,13 +7,24 @@
 // The lines are the traffic lines of the demo recording, judged around its
 // airport. One iteration of BM_ProcessLine and BM_MinimalParse is one pass
 // over all of them ("items" are lines). "allocs_per_line" counts the heap
-// allocations of processLine per line once the queue has its working size.
+// allocations of processLine per line once the queue has its working size:
+// those of the few refused lines' error texts, none for an accepted line.
 //
-// On a busy machine the instruction counts are the steadier measure:
-//   valgrind --tool=callgrind '--toggle-collect=*lf_processAll*' '--toggle-collect=*lf_minimalParseAll*' \
+// On a busy machine the instruction counts are the steadier measure. The
+// command (one line):
+//   valgrind --tool=callgrind '--toggle-collect=*lf_processAll*' '--toggle-collect=*lf_minimalParseAll*'
 //     bench_traffic_intake --benchmark_filter='ProcessLine|MinimalParse' --benchmark_min_time=0.05
+// and then
 //   callgrind_annotate --tree=caller --inclusive=yes callgrind.out.<pid>
-// gives each pass function's instructions and its number of calls (passes).
+// gives each pass function's instructions and its number of calls (the passes
+// counted; the first pass of BM_ProcessLine is not one of them).
+//
+// Instructions per line so counted (g++ 12, Release): the minimal parse 3,338;
+// processLine 4,425 (0.75x) with refusals thrown and the record moved into
+// the queue, 4,096 (0.81x) with refusals returned and the record built in its
+// queue slot. Most of what is left beyond the numbers is copying the five
+// texts into the slot (about 190), the type, category and callsign tests, and
+// the queue lock (about 60).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -139,8 +150,12 @@ void BM_ProcessLine(benchmark::State& state) {
     TrafficReader reader;
     lf_prepare(reader);
     const std::vector<std::string>& lines = lf_demoLines();
-    // The first pass gives the queue its working size.
-    lf_processAll(reader, lines);
+    // A first pass, not counted, gives the queue its working size and logs
+    // each kind of bad line once.
+    for (const std::string& line : lines) {
+        reader.text = line;
+        reader.processDatagram();
+    }
     lf_drainQueue();
     std::uint64_t counted = 0;
     for (auto _ : state) {

@@ -39,9 +39,16 @@ fi
 
 # Drive C: of the simulator's Windows paths is demo/drive_c: its ProgramData holds
 # the scenery.cfg and scenery_add-ons.xml that name the demo's add-on scenery.
-if [ ! -f "$appdata/Vantrell_P3D/registry.reg" ]; then
-  printf '[Drives]\n"C"="%s"\n' "$root/demo/drive_c" >"$appdata/Vantrell_P3D/registry.reg"
-fi
+# Drive D: is the demo simulator's folder, where its AI add-on packages lie.
+printf '[Drives]\n"C"="%s"\n"D"="%s"\n' "$root/demo/drive_c" "$root/demo/sim" >"$appdata/Vantrell_P3D/registry.reg"
+
+# The simulator's list of add-on packages (demo/sim/add-ons.cfg: the two AI
+# packages under D:\Addons and an inactive one): the automatic livery scan of
+# the first start reads it and the packages' add-on.xml files. Every demo run
+# scans the liveries again (a scan switches SCAN_LIVERIES off and saves it).
+mkdir -p "$appdata/Lockheed Martin/Prepar3D v5"
+cp "$root/demo/sim/add-ons.cfg" "$appdata/Lockheed Martin/Prepar3D v5/add-ons.cfg"
+sed -i 's|name="SCAN_LIVERIES" value="false"|name="SCAN_LIVERIES" value="true"|' "$appdata/Vantrell_P3D/parameters.xml"
 
 pids=()
 xvfb_pid=""
@@ -164,4 +171,10 @@ pids+=($!)
 status=0
 wait "$program_pid" || status=$?
 echo "Vantrell_P3D ended with exit code $status"
+# What Log.txt tells of the liveries: the scan of the demo's AI packages, the
+# tables built from it, each live aircraft's match ("=step= title") and, at
+# the close, the matching summary.
+echo "== liveries: scan, tables and matches ($program_folder/Log.txt) =="
+grep -a -E "liveries scan|liverie.? found in|in total[[:space:]]*$|liveries in |registration codes|pax aircraft models|similar model definitions|generic livery|^Category |temporary switched off|^  [A-Z0-9]{2,4}(,|[[:space:]]*$)|^ +.* =[1-6s]= |livery matching summary|^Matches at step|^  [1-6]: [0-9]+|Could not be created|^No match found|see output|^[*]{100}" \
+  "$program_folder/Log.txt" | tr -d '\r' | sed 's/^/  /' || true
 exit "$status"

@@ -1,5 +1,6 @@
 // The data base reader: "temp2.xml" into the tables of dbase.h. Runs on the
 // start-up thread only, before any other thread reads the tables.
+#include <cmath>
 #include "aircraft/dbase.h"
 
 #include "aircraft/dbase_queries.h"
@@ -13,6 +14,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <system_error>
 
@@ -147,7 +149,13 @@ void lf_readWingspans(const pugi::xml_document& doc, const fs::path& path)
                 gf_logError(fmt::format("wingspan model {} is no valid model, skipped", type));
                 continue;
             }
-            const double halfSpan = gf_attributeDouble(entry, "meters") * 0.5 * kNmPerMeter;
+            const double meters = gf_attributeDouble(entry, "meters");
+            // One span that is no length would spoil its category's average.
+            if (!std::isfinite(meters) || meters < 0.0) {
+                gf_logError(fmt::format("wingspan {} of {} incorrect, skipped", gf_attributeText(entry, "meters"), type));
+                continue;
+            }
+            const double halfSpan = meters * 0.5 * kNmPerMeter;
             g_halfWingspans.emplace(type, halfSpan);
             g_maxHalfWingspan = std::max(g_maxHalfWingspan, halfSpan);
         }

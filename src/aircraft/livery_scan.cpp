@@ -4,7 +4,7 @@
 #include "aircraft/cfg_reader.h"
 #include "aircraft/liveries_file.h"
 #include "aircraft/livery_data.h"
-#include "aircraft/pending_aircraft.h"
+#include "aircraft/livery_tables.h"
 #include "aircraft/regcode_merge.h"
 #include "aircraft/scan_reports.h"
 #include "foundation/exceptions.h"
@@ -47,14 +47,15 @@ struct PendingTask {
 
 bool lf_exitRequested() { return g_exiting.load() || g_finalExit.load(); }
 
-// Waits for the oldest task and merges its liveries into g_liveries.
+// Waits for the oldest task and appends its liveries to g_liveries (in the
+// order the tasks were started; the scan sorts the whole list once at its end).
 void lf_collectOldest(std::deque<PendingTask>& pending, const char* where)
 {
     PendingTask task = std::move(pending.front());
     pending.pop_front();
     try {
         std::list<LiveryData> records = task.result.get();
-        g_liveries.merge(records, lf_liveryLess);
+        g_liveries.splice(g_liveries.end(), records);
     } catch (const std::exception& e) {
         gf_logError(fmt::format("liveries search aborted, futs {}, {}", where, e.what()));
     }
@@ -254,5 +255,5 @@ void gf_scanLiveries()
         }
         gf_log("\n++++++++++++++++++++++++ liveries scan ends ++++++++++++++++++++++++++++++++\n");
     }
-    pending::processScannedLiveries();
+    gf_processScannedLiveries();
 }

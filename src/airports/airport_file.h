@@ -118,6 +118,9 @@ struct Stand {
     // Sets t's slot in the live option with that seq and records the callsign
     // (without a trailing '_'); false when there is no such option.
     bool updateOption(WeekTime t, int seq, const std::string& callsign);
+    // A static parked aircraft is to stand here: staticTaken, and the first
+    // stand of g_stands with each adjacent number is blocked by this neighbour.
+    void takeForStatic();
 };
 
 // The stands of the active park airport, in file order (room for 512 reserved).

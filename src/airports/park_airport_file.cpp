@@ -10,6 +10,7 @@
 #include "airports/airport_lookup.h"
 #include "airports/airport_paths.h"
 #include "airports/learned_file.h"
+#include "airports/stand_choice.h"
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
 #include "foundation/options.h"
@@ -17,7 +18,7 @@
 #include "traffic/readers.h"
 #include "traffic/traffic_filter.h"
 #include "ui/main_window.h"
-#include "ui/pending_ui.h"
+#include "ui/option_controls.h"
 #include "ui/status_texts.h"
 #include "ui/window_layout.h"
 
@@ -118,6 +119,8 @@ std::string lf_readApf(const std::string& source, AirportFileInfo& info, Quality
     std::int32_t number = 1;
     for (Stand& stand : g_stands) stand.number = number++;
     lf_linkNeighbourStands();
+    // The simulator link's thread finds the user's stand among these from now on.
+    gf_publishStandSnapshot();
 
     gf_log(fmt::format("Airport file read from \"{}\" for {}",
                        g_handmadeAirport ? info.learnedPath.string() : source, info.airportName));
@@ -125,7 +128,7 @@ std::string lf_readApf(const std::string& source, AirportFileInfo& info, Quality
 
     g_staticParkingActive.exchange(true);
     g_flushStaticButton.enable(true);
-    pending::clearParkingSettingsChanged();
+    g_parkingSettingsChanged = false;
     lf_publishParkElevation();
     gf_repaint(kParkingBand);
     return g_stands.empty() ? "no stands found" : "";

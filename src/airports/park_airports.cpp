@@ -53,11 +53,12 @@ std::string lf_frontLine(const ParkAirport& front)
     return front.reservedStand.empty() ? front.icao : fmt::format("{},{}", front.icao, front.reservedStand);
 }
 
-// The mutex held.
-void lf_updateMyParkAirportsFile()
+// The entry's line of the file (the front entry's, unless another is named);
+// the mutex held.
+void lf_updateMyParkAirportsFile(const ParkAirport* entry = nullptr)
 {
-    if (g_parkAirports.empty()) return;
-    const ParkAirport& front = g_parkAirports.front();
+    if (entry == nullptr && g_parkAirports.empty()) return;
+    const ParkAirport& front = entry != nullptr ? *entry : g_parkAirports.front();
     const std::string newLine = lf_frontLine(front);
     std::vector<std::string> lines;
     TextFileIn in;
@@ -71,6 +72,12 @@ void lf_updateMyParkAirportsFile()
             gf_log(fmt::format("{}:{} new entry", kListName, lf_shown(newLine)));
         }
     } else {
+        std::error_code ec;
+        if (std::filesystem::exists(g_myParkAirportsPath, ec) || ec) {
+            // A list that is there but cannot be read is never replaced by one line.
+            gf_logError(fmt::format("{} could not be read, it stays as it is", g_myParkAirportsPath.string()));
+            return;
+        }
         lines = {newLine};
         gf_log(fmt::format("{} created with {}", kListName, lf_shown(newLine)));
     }
@@ -245,11 +252,48 @@ bool gf_rereadParkAirports(bool checkReservedStand, std::string& message)
         message = fmt::format("reserved stand changed from \"{}\" to \"{}\"", g_activeReservedStand, front.reservedStand);
         if (!g_activeReservedStand.empty())
             if (const auto old = gf_findStandByName(g_activeReservedStand); old != g_stands.end()) old->reserved = false;
-        g_activeReservedStand = front.reservedStand;
+        gf_setActiveReservedStand(front.reservedStand);
         pending::removeAircraftAtReservedStand();
         if (const auto stand = gf_findStandByName(g_activeReservedStand); stand != g_stands.end()) stand->reserved = true;
         gf_repaint(kParkingBand);
     }
     if (message.empty()) message = "park airports and stands are okay";
     return true;
+}
+
+void gf_setActiveReservedStand(const std::string& name)
+{
+    g_activeReservedStand = name;
+    gf_setStatusText(&MainWindow::reservedStandName, name, kParkingBand);
+}
+
+std::string gf_noteLoadedParkAirport(const ParkAirport& airport, const std::string& destination)
+{
+    const std::lock_guard lock(g_parkAirportsMutex);
+    const auto same = [&](const ParkAirport& p) { return p.icao == airport.icao; };
+    if (!g_parkAirports.empty() && same(g_parkAirports.front())) {
+        ParkAirport& front = g_parkAirports.front();
+        if (!airport.reservedStand.empty() && airport.reservedStand != front.reservedStand) {
+            front.reservedStand = airport.reservedStand;
+            lf_updateMyParkAirportsFile();
+        }
+        return front.reservedStand;
+    }
+    // The destination keeps the front while it is set; the airport the user
+    // stands at goes behind it.
+    auto at = g_parkAirports.begin();
+    if (!destination.empty() && !g_parkAirports.empty() && g_parkAirports.front().icao == destination) ++at;
+    const auto listed = std::find_if(g_parkAirports.begin(), g_parkAirports.end(), same);
+    if (listed != g_parkAirports.end()) {
+        // A user not on a stand keeps the reserved stand the list names.
+        g_parkAirports.splice(at, g_parkAirports, listed);
+        if (airport.reservedStand.empty() || airport.reservedStand == listed->reservedStand)
+            return listed->reservedStand;
+        listed->reservedStand = airport.reservedStand;
+        lf_updateMyParkAirportsFile(&*listed);
+        return listed->reservedStand;
+    }
+    const auto added = g_parkAirports.insert(at, airport);
+    lf_updateMyParkAirportsFile(&*added);
+    return added->reservedStand;
 }

@@ -56,6 +56,14 @@ void gf_putParkAirportFirst(const std::string& icao, double lat, double lon);
 // Re-reads the list; when asked, a changed reserved stand of the active park
 // airport is applied. message is what the message line shows.
 bool gf_rereadParkAirports(bool checkReservedStand, std::string& message);
+// The active reserved stand, with the window's copy of it (main loop).
+void gf_setActiveReservedStand(const std::string& name);
+// The park airport just loaded (its reservedStand: the stand the user stands
+// on, or empty) comes to the front of the list, behind the destination while
+// one is set and in front; a listed entry is moved and keeps its reserved
+// stand unless the user stands on another. The file is written when the
+// entry is new or its stand changed. Returns the entry's reserved stand.
+std::string gf_noteLoadedParkAirport(const ParkAirport& airport, const std::string& destination);
 // Any thread: when the front entry is the active park airport `activeCode`
 // and its reserved stand is another, the stand becomes its reserved stand and
 // the file is rewritten.

@@ -94,8 +94,12 @@ bool gf_offlineLearningSuitable(const std::string& icao)
             const std::optional<int> qfReal = lf_readIntParameter(doc, "Qf_real");
             const std::optional<int> qfSoft = lf_readIntParameter(doc, "Qf_soft");
             if ((qfReal && *qfReal >= 0) || (qfSoft && *qfSoft >= 0)) {
-                const std::optional<int> week = lf_readIntParameter(doc, "WEEK");
-                return week && *week >= 16;
+                // The weeks of RealTraffic it was learned from; a file that
+                // keeps the count as a number under WEEK counts too (the
+                // option WEEK, a check box, reads as no count).
+                std::optional<int> weeks = lf_readIntParameter(doc, "RT_traffic_week");
+                if (!weeks) weeks = lf_readIntParameter(doc, "WEEK");
+                return weeks && *weeks >= 16;
             }
             return false;
         }

@@ -36,6 +36,7 @@ QualityFactors lf_QualityFactor();
 void gf_setMaxFit(int halfHours);
 
 // The archived stock file of icao carries a quality factor of 0 or more and
-// a WEEK of at least 16. A file that cannot be fetched or read logs
+// was learned over at least 16 weeks of RealTraffic (RT_traffic_week, or a
+// count kept under WEEK). A file that cannot be fetched or read logs
 // "ICAO Not suitable for offline learning".
 bool gf_offlineLearningSuitable(const std::string& icao);

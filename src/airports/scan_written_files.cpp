@@ -6,7 +6,10 @@
 #include <set>
 #include <system_error>
 
+#include "airports/scan_report.h"
 #include "foundation/text_file.h"
+
+#include <fmt/format.h>
 
 namespace fs = std::filesystem;
 
@@ -55,13 +58,21 @@ int gf_removeScanWrittenFiles(const fs::path& folder)
     if (!fs::is_directory(folder, ec)) return 0;
     int removed = 0;
     const std::lock_guard<std::mutex> lock(g_writtenMutex);
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-        const std::string key = lf_key(entry.path());
-        if (g_written.count(key) == 0 || !entry.is_regular_file()) continue;
-        fs::remove(entry.path());
+    // A file that cannot be removed (in use, no right to it) is reported and
+    // kept on the list: the scan goes on without it.
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path& file = it->path();
+        const std::string key = lf_key(file);
+        std::error_code fileEc;
+        if (g_written.count(key) == 0 || !it->is_regular_file(fileEc)) continue;
+        if (!fs::remove(file, fileEc) && fileEc) {
+            gf_addScanReportLine(fmt::format("\"{}\" could not be removed: {}", file.string(), fileEc.message()));
+            continue;
+        }
         g_written.erase(key);
         ++removed;
     }
+    if (ec) gf_addScanReportLine(fmt::format("\"{}\" could not be read: {}", folder.string(), ec.message()));
     return removed;
 }
 
@@ -70,7 +81,7 @@ void gf_removeScanFolderIfOwn(const fs::path& folder)
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) return;
     gf_removeScanWrittenFiles(folder);
-    if (fs::is_empty(folder)) fs::remove(folder);
+    if (fs::is_empty(folder, ec)) fs::remove(folder, ec);
 }
 
 void gf_saveScanWrittenList()

@@ -2,6 +2,7 @@
 #include "airports/scenery_config.h"
 
 #include <array>
+#include <functional>
 #include <string_view>
 
 #include <fmt/format.h>
@@ -126,40 +127,45 @@ void lf_sceneryCfgLine(const std::string& line, SceneryCfgState& state, const st
     state.areaLines.push_back(gf_trim(line));
 }
 
-void lf_readSceneryCfg(const fs::path& path, std::vector<std::string>& folders)
+// Reads a file that lists scenery folders: `heading` before, the number of
+// folders `takeLines` added after; a file that is missing or unreadable adds
+// none.
+void lf_readFolderList(const fs::path& path, const std::string& heading, std::vector<std::string>& folders,
+                       const std::function<void(const std::vector<std::string>&)>& takeLines)
 {
-    gf_log(fmt::format("\nReading: {} for airport add-ons ...", path.string()));
+    gf_log(heading);
     const std::size_t before = folders.size();
     std::vector<std::string> lines;
     std::error_code ec;
-    if (!fs::is_regular_file(path, ec) || !gf_readExtTextFileToStringVector(path, lines)) {
+    if (!fs::is_regular_file(path, ec) || !gf_readExtTextFileToStringVector(path, lines))
         gf_log(path.string() + " not found!");
-    } else {
-        const std::string install = lf_installPath();
-        SceneryCfgState state;
-        for (const std::string& line : lines) lf_sceneryCfgLine(line, state, install, folders);
-        if (state.inArea) lf_takeActiveArea(state.areaLines, install, folders);
-    }
+    else
+        takeLines(lines);
     gf_log(fmt::format("{} scenery add-on paths found\n", folders.size() - before));
+}
+
+void lf_readSceneryCfg(const fs::path& path, std::vector<std::string>& folders)
+{
+    lf_readFolderList(path, fmt::format("\nReading: {} for airport add-ons ...", path.string()), folders,
+                      [&](const std::vector<std::string>& lines) {
+                          const std::string install = lf_installPath();
+                          SceneryCfgState state;
+                          for (const std::string& line : lines) lf_sceneryCfgLine(line, state, install, folders);
+                          if (state.inArea) lf_takeActiveArea(state.areaLines, install, folders);
+                      });
 }
 
 void lf_readSceneryAddOnsXml(const fs::path& path, std::vector<std::string>& folders)
 {
-    gf_log(fmt::format("\nReading {} for add-on airport ...", path.string()));
-    const std::size_t before = folders.size();
-    std::vector<std::string> lines;
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec) || !gf_readExtTextFileToStringVector(path, lines)) {
-        gf_log(path.string() + " not found!");
-    } else {
-        for (const std::string& line : lines) {
-            const std::string text = gf_pathElementText(line);
-            if (text.empty()) continue;
-            gf_log(fmt::format("found path:{}", text));
-            folders.push_back(text);
-        }
-    }
-    gf_log(fmt::format("{} scenery add-on paths found\n", folders.size() - before));
+    lf_readFolderList(path, fmt::format("\nReading {} for add-on airport ...", path.string()), folders,
+                      [&](const std::vector<std::string>& lines) {
+                          for (const std::string& line : lines) {
+                              const std::string text = gf_pathElementText(line);
+                              if (text.empty()) continue;
+                              gf_log(fmt::format("found path:{}", text));
+                              folders.push_back(text);
+                          }
+                      });
 }
 
 void lf_readSceneryCfg(std::vector<std::string>& folders)

@@ -135,7 +135,7 @@ std::string Parameter<T>::valueText() const
     if constexpr (std::is_same_v<T, std::string>) {
         return getValue();
     } else {
-        return lf_text(value);
+        return lf_text(load());
     }
 }
 

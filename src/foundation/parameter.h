@@ -60,11 +60,17 @@ public:
     // The value read and written as one atomic step, where another thread may
     // write or read it meanwhile (the window's paint, the loading of the file,
     // the restart): plain `value` stays for the threads that own an option.
-    T load() const requires(!std::is_same_v<T, std::string>)
+    // (Templates of their own, so that the string options' class, made once
+    // for all in parameter.cpp, does not bring them in: clang 14 would.)
+    template <typename U = T>
+        requires(!std::is_same_v<U, std::string>)
+    T load() const
     {
         return std::atomic_ref<T>(const_cast<T&>(value)).load(std::memory_order_relaxed);
     }
-    void store(T v) requires(!std::is_same_v<T, std::string>)
+    template <typename U = T>
+        requires(!std::is_same_v<U, std::string>)
+    void store(T v)
     {
         std::atomic_ref<T>(value).store(v, std::memory_order_relaxed);
     }
@@ -161,7 +167,7 @@ public:
     // marked from the value, enabled.
     void createCheckBox(shell::WindowShell& parent, int x);
     // Sets the check mark from the value.
-    void showValue() const { setChecked(value); }
+    void showValue() const { setChecked(load()); }
 };
 
 template <typename T>

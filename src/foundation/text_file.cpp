@@ -1,5 +1,7 @@
 #include "foundation/text_file.h"
 
+#include "platform/durable_file.h"
+
 #include <cerrno>
 #include <cstring>
 #include <iterator>
@@ -247,15 +249,10 @@ bool gf_writeLinesAtomically(const std::vector<std::string>& lines, const std::f
 {
     std::filesystem::path temp = path;
     temp += ".tmp";
-    std::error_code ec;
-    if (!lf_writeLines(lines, temp)) {
-        std::filesystem::remove(temp, ec);
-        return false;
+    std::string bytes;
+    for (const std::string& line : lines) {
+        bytes += line;
+        bytes += kLineEnd;
     }
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        return false;
-    }
-    return true;
+    return gf_replaceFileDurably(path, temp, bytes);
 }

@@ -63,10 +63,9 @@ void lf_autoRangeSwitched(bool on)
         g_autoRangeRequest = true;  // the radius follows the user at the main loop's next second
         return;
     }
-    g_autoRange10Nm = false;
-    LATERAL_RANGE.value = LATERAL_RANGE.clamp(g_savedLateralRange);
-    gf_setRange(LATERAL_RANGE.value);
-    setTbInt(LATERAL_RANGE);
+    // The main loop may be setting the automatic radius right now: the radius
+    // the user had goes back at its next second, after that.
+    g_autoRangeRequest = true;
     gf_clearMessage();
 }
 

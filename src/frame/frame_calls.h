@@ -58,6 +58,7 @@
     /* the airport to the front of the park airport list (start-up or main loop) */ \
     X(startUp, void, putParkAirportFirst, (const std::string& code, LatLon position)) \
     X(startUp, void, autoRange, ()) \
+    X(mainLoop, void, restoreLateralRange, ()) \
     X(startUp, int, countFilesInFolder, (const std::filesystem::path& folder)) \
     X(startUp, void, setWorkerLimit, (int limit)) /* the scan throttle: limit, running count 0 */ \
     \

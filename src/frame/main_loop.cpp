@@ -107,7 +107,7 @@ void mainLoop() {
         g_weekTimeNow = sv.weekTime();
         // The user aircraft's position and ground state are known from here on:
         // the first feed lines are taken within the radius they give.
-        if (AUTO_RANGE.value) sv.autoRange();
+        if (AUTO_RANGE.load()) sv.autoRange();
         sv.setAcceptTraffic(true);
         // (The system timer's resolution is fine enough here for 10 ms ticks.)
         // The run has started, with or without a RealTraffic handshake: the scan
@@ -185,7 +185,7 @@ void lf_everySecond() {
     if (g_flushStaticRequest) {
         sv.removeAllParkedStatic();
         g_flushStaticRequest = false;
-        if (!INITIAL_LOAD_ONLY.value) {
+        if (!INITIAL_LOAD_ONLY.load()) {
             // In memory only: no renewal brings the static aircraft back in this run.
             INITIAL_LOAD_ONLY.store(true);
             INITIAL_LOAD_ONLY.showValue();
@@ -193,11 +193,11 @@ void lf_everySecond() {
     }
 
     if (sv.userOnGround()) {
-        if (COLLISION_USER_GND.value) sv.avoidCollisionUserGnd();
-    } else if (COLLISION_USER_AIR.value) {
+        if (COLLISION_USER_GND.load()) sv.avoidCollisionUserGnd();
+    } else if (COLLISION_USER_AIR.load()) {
         sv.avoidCollisionUserAir();
     }
-    if (COLLISION_LIVE_PARKED_GND.value && sv.parkedAircraftPresent()) sv.avoidLiveParkedCollisions();
+    if (COLLISION_LIVE_PARKED_GND.load() && sv.parkedAircraftPresent()) sv.avoidLiveParkedCollisions();
 
     if (g_blockRequest) {
         const std::string callsign = BLOCK_CALLSIGN.getValue();
@@ -206,8 +206,13 @@ void lf_everySecond() {
     }
     // What the option controls asked of the tables and the radius of this loop.
     if (g_applyMaxLiveRequest.exchange(false)) sv.applyMaxLive();
-    if (g_navLightsRequest.exchange(false)) sv.setParkedNavLights(NAV_LIGHTS_WHILE_PARKED.value);
-    if (g_autoRangeRequest.exchange(false) && AUTO_RANGE.value) sv.autoRange();
+    if (g_navLightsRequest.exchange(false)) sv.setParkedNavLights(NAV_LIGHTS_WHILE_PARKED.load());
+    if (g_autoRangeRequest.exchange(false)) {
+        if (AUTO_RANGE.load())
+            sv.autoRange();
+        else
+            sv.restoreLateralRange();
+    }
     if (auto destination = lf_takeDestinationRequest())
         sv.putParkAirportFirst(destination->first, destination->second);
 }
@@ -216,7 +221,7 @@ void lf_every30Seconds() {
     auto& sv = gf_frameServices();
     const int n = g_secondCounter;
     if (g_flushMatchingCache.exchange(false)) sv.flushUnmatched();
-    if (AUTO_RANGE.value) sv.autoRange();
+    if (AUTO_RANGE.load()) sv.autoRange();
     if (sv.readerError()) {
         sv.showError("1001: RT error");
         gf_requestExit(EXIT_SYSTEM_ERROR, 0);
@@ -225,7 +230,7 @@ void lf_every30Seconds() {
     sv.showNextRenewalMinutes(20 - ((n / 60) % 20));
     if (n % 1200 != 0) return;
     sv.logNoMatchList();
-    if (sv.staticParkingActive() && !INITIAL_LOAD_ONLY.value && !g_staticRenewalRequest)
+    if (sv.staticParkingActive() && !INITIAL_LOAD_ONLY.load() && !g_staticRenewalRequest)
         g_staticRenewalRequest = true;
     if (n % 86400 != 0) return;
     g_secondCounter = 0;

@@ -18,7 +18,7 @@ extern std::atomic<bool> g_flushMatchingCache;     // MATCHING_DEPTH raised
 extern std::atomic<bool> g_staticRenewalRequest;   // a static parking renewal is wanted
 extern std::atomic<bool> g_applyMaxLiveRequest;    // MAX_LIVE changed: its removals are due
 extern std::atomic<bool> g_navLightsRequest;       // NAV_LIGHTS_WHILE_PARKED switched
-extern std::atomic<bool> g_autoRangeRequest;       // AUTO_RANGE switched on
+extern std::atomic<bool> g_autoRangeRequest;       // AUTO_RANGE switched on or off
 // SCAN_LIVERIES switched on during the start-up: the restarted start-up empties
 // the livery tables before it scans (kept over the restart).
 extern std::atomic<bool> g_clearLiveryTablesRequest;

@@ -106,7 +106,7 @@ bool procesTbInt(TextBoxParameter<int>& option)
             return false;
         }
         if (text.empty()) {
-            option.value = stored ? option.clamp(option.defaultValue) : 0;
+            option.store(stored ? option.clamp(option.defaultValue) : 0);
             if (stored) option.save();
             result = true;
         } else {
@@ -119,15 +119,15 @@ bool procesTbInt(TextBoxParameter<int>& option)
             }
             if (!number) {
                 gf_showMessage(fmt::format("invalid input: {}", text), true);
-            } else if (v == option.value) {
+            } else if (v == option.load()) {
                 gf_showMessage(fmt::format("Same {} value {}, no changes made", option.name, v), true);
             } else {
-                option.value = option.clamp(v);
+                option.store(option.clamp(v));
                 if (stored) option.save();
                 result = true;
             }
         }
-        if (result) gf_showMessage(fmt::format("The new {} is {}", option.name, option.value), false);
+        if (result) gf_showMessage(fmt::format("The new {} is {}", option.name, option.load()), false);
     } catch (const std::exception& e) {
         gf_logError(fmt::format("procesTbInt exception {}, h={} ", e.what(), text));
         result = false;
@@ -148,25 +148,25 @@ bool procesTbFloat(TextBoxParameter<float>& option)
             return false;
         }
         if (text.empty()) {
-            option.value = option.clamp(option.defaultValue);
-            MAX_FIT.value = MAX_FIT.clamp(MAX_FIT.defaultValue);
+            option.store(option.clamp(option.defaultValue));
+            MAX_FIT.store(MAX_FIT.clamp(MAX_FIT.defaultValue));
             MAX_FIT.save();
             result = true;
         } else {
             const float f = std::stof(text);
             // "nan" reads as a number but has no place in the hours.
             if (std::isnan(f)) throw std::invalid_argument("stof");
-            if (f == option.value) {
+            if (f == option.load()) {
                 gf_showMessage(fmt::format("Same {} value {}, no changes made", option.name, f), true);
             } else {
-                option.value = option.clamp(f);
-                MAX_FIT.value = MAX_FIT.clamp(static_cast<int>(std::lround(2.0F * option.value)) - 1);
+                option.store(option.clamp(f));
+                MAX_FIT.store(MAX_FIT.clamp(static_cast<int>(std::lround(2.0F * option.load())) - 1));
                 MAX_FIT.save();
-                option.value = option.clamp(static_cast<float>(MAX_FIT.value) * 0.5F + 0.5F);
+                option.store(option.clamp(static_cast<float>(MAX_FIT.load()) * 0.5F + 0.5F));
                 result = true;
             }
         }
-        if (result) gf_showMessage(fmt::format("The new {} is {:.1F}", option.name, option.value), false);
+        if (result) gf_showMessage(fmt::format("The new {} is {:.1F}", option.name, option.load()), false);
     } catch (const std::exception& e) {
         gf_log(fmt::format("procesTbFloat exception {}, h={} ", e.what(), text));
         result = false;
@@ -283,7 +283,7 @@ void gf_requestParkingAdjustment()
 {
     if (!g_staticParkingActive) return;
     g_parkingSettingsChanged = true;
-    if (INITIAL_LOAD_ONLY.value) {
+    if (INITIAL_LOAD_ONLY.load()) {
         gf_clearMessage();
         return;
     }

@@ -11,30 +11,12 @@
 
 namespace pending {
 
-// start-up: liveries
-void scanLiveries();
-void clearLiveryTables();
-void reserveMatchingLists();
-
 // the traffic step and the aircraft tables
-void removeAllParkedStatic();
-void applyMaxLive();
 void compareNewLiveWithStatics();
 void avoidCollisionUserGnd();
 void avoidCollisionUserAir();
 void avoidLiveParkedCollisions();
 void removeParkedDuplicates();
 
-// park airports and static parking
-void handleParkAirport(bool atStart);
-bool parkAirportWithStands();
-void parkingAdjustments();
-void closeParkAirport();
-
-// livery matching
-void flushUnmatched();
-void logNoMatchList();
-void logMatchingSummary();
-void emptyMatchingCache();
 
 } // namespace pending

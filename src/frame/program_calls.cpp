@@ -5,21 +5,27 @@
 #include "frame/services.h"
 
 #include "aircraft/dbase.h"
+#include "aircraft/livery_matching.h"
+#include "aircraft/livery_scan.h"
+#include "aircraft/livery_tables.h"
+#include "aircraft/matching_summary.h"
 #include "airports/airport_scan.h"
 #include "update/version_check.h"
 
 #include "foundation/folder_files.h"
 #include "foundation/options.h"
 #include "foundation/parameter_file.h"
+#include "foundation/run_state.h"
 #include "foundation/sim_detect.h"
 #include "foundation/week_time.h"
 #include "foundation/workers.h"
-#include "airports/pending_airports.h"
 #include "frame/command_actions.h"
 #include "frame/option_input.h"
 #include "frame/pending_services.h"
 #include "airports/airport_state.h"
+#include "airports/park_activation.h"
 #include "airports/park_airports.h"
+#include "airports/parking_renewal.h"
 #include "airports/world_airports.h"
 #include "platform/simconnect.h"
 #include "platform/window_shell.h"
@@ -101,8 +107,8 @@ void checkForNewVersion() { gf_checkForNewVersion(); }
 void readDbase() { gf_readDbase(); }
 void detectP3d() { lf_detectP3d(); }
 bool readWorldAirports() { return gf_readWorldAirports(); }
-void clearLiveryTables() { pending::clearLiveryTables(); }
-void scanLiveries() { pending::scanLiveries(); }
+void clearLiveryTables() { gf_clearLiveryTables(); }
+void scanLiveries() { gf_scanLiveries(); }
 void scanAddonAirports() { gf_scanAddonAirports(); }
 bool createFlightPlanFolder() { return gf_createFlightPlanFolder(); }
 bool removeFlightPlanFolder() { return gf_removeFlightPlanFolder(); }
@@ -116,6 +122,11 @@ void putParkAirportFirst(const std::string& code, LatLon position) {
     gf_putParkAirportFirst(code, position.lat, position.lon);
 }
 void autoRange() { gf_autoRange(); }
+void restoreLateralRange() {
+    g_autoRange10Nm = false;
+    gf_setLateralRange(LATERAL_RANGE.clamp(g_savedLateralRange));
+    LATERAL_RANGE.showValue();
+}
 int countFilesInFolder(const std::filesystem::path& folder) { return gf_countFilesInFolder(folder); }
 void setWorkerLimit(int limit) {
     g_workerLimit = limit;
@@ -124,7 +135,7 @@ void setWorkerLimit(int limit) {
 
 // ---- the run phase ----
 void reserveTrafficContainers() { gf_reserveTrafficContainers(); }
-void reserveMatchingLists() { pending::reserveMatchingLists(); }
+void reserveMatchingLists() { gf_reserveMatchingLists(); }
 void initSimConnectQueues(int simulatorVersion) { gf_initSimConnectQueues(simulatorVersion); }
 void startSimClient() { gf_startSimClient(); }
 bool simRunning() { return g_simRunning.load(); }
@@ -177,7 +188,7 @@ void emptyPositionBuffers() {
     g_positionBack->clear();
     g_positionFront->clear();
 }
-void handleParkAirport(bool atStart) { pending::handleParkAirport(atStart); }
+void handleParkAirport(bool atStart) { gf_handleParkAirport(atStart); }
 void refreshReaderIndicators() { gf_refreshReaderIndicators(); }
 std::string reservedStandName() { return g_activeReservedStand; }
 void removeAircraftAtReservedStand() { pending::removeAircraftAtReservedStand(); }
@@ -188,14 +199,14 @@ void startHeardCallsignCollection() {
     g_trafficReader.heardCallsigns.clear();
     g_trafficReader.collectHeard = true;
 }
-bool parkAirportWithStands() { return pending::parkAirportWithStands(); }
+bool parkAirportWithStands() { return !g_parkAirport.code.empty() && !g_stands.empty(); }
 bool parkAirportActive() { return !gf_parkAirportFilter().code.empty(); }
-void parkingAdjustments() { pending::parkingAdjustments(); }
+void parkingAdjustments() { gf_parkingAdjustments(); }
 bool staticParkingActive() { return g_staticParkingActive.load(); }
-void flushUnmatched() { pending::flushUnmatched(); }
-void logNoMatchList() { pending::logNoMatchList(); }
-void logMatchingSummary() { pending::logMatchingSummary(); }
-void emptyMatchingCache() { pending::emptyMatchingCache(); }
+void flushUnmatched() { g_unmatched.clear(); }
+void logNoMatchList() { gf_logNoMatchList(); }
+void logMatchingSummary() { gf_logMatchingSummary(); }
+void emptyMatchingCache() { g_titleCache.clear(); }
 void compareNewLiveWithStatics() { pending::compareNewLiveWithStatics(); }
 void removeAllParkedStatic() { pending::removeAllParkedStatic(); }
 void avoidCollisionUserGnd() { pending::avoidCollisionUserGnd(); }
@@ -226,7 +237,7 @@ void stopSimClient() {
     if (g_simClientThread.joinable()) g_simClientThread.request_stop();
 }
 void joinSimClient() { gf_stopSimClient(); }
-void closeParkAirport() { pending::closeParkAirport(); }
+void closeParkAirport() { gf_closeParkAirport(); }
 void emptyGhostCallsigns() { g_ghostCallsigns.clear(); }
 void resetSimLinkState() {
     gf_resetSimConnectState();

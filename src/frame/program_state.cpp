@@ -11,7 +11,9 @@
 #include "frame/main_loop.h"
 #include "frame/services.h"
 #include "frame/start_up.h"
+#include "airports/static_parking.h"
 #include "traffic/rt_server.h"
+#include "ui/status_counts.h"
 #include "ui/messages.h"
 #include "update/downloads.h"
 #include "update/version_check.h"
@@ -22,6 +24,7 @@ void gf_connectUnits() {
     gf_setMessageLineWriter(&gf_showMessage);
     gf_setWeekTimeFeedClock(&gf_professionalFeedSeconds);
     gf_setAfterLoadStep(&gf_updateProgramVersion);
+    gf_setParkedCounters(nullptr, &gf_countParkedStatic);
     gf_setDownloadAbortCheck([] { return g_exiting.load() || g_finalExit.load(); });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Known folders of the user's system.
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 // The program folder: the folder the program runs in (the current folder).
@@ -11,6 +12,8 @@ std::filesystem::path gf_appDataFolder();
 std::filesystem::path gf_commonAppDataFolder();
 // The user's documents folder: $VNTR_DOCUMENTS, else $XDG_DOCUMENTS_DIR, else ~/Documents.
 std::filesystem::path gf_documentsFolder();
+// The download server set for this run ($VNTR_DOWNLOAD_BASE); empty when none is set.
+std::string gf_downloadBaseSetting();
 
 // ---- Windows paths ----
 // The simulator's files name Windows paths ("C:\ProgramData\...", "E:\AI\Aircraft",

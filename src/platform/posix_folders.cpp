@@ -26,4 +26,8 @@ std::filesystem::path gf_appDataFolder() { return firstOf("VNTR_APPDATA", "XDG_C
 std::filesystem::path gf_commonAppDataFolder() {
     return firstOf("VNTR_COMMON_APPDATA", "XDG_DATA_HOME", ".local/share");
 }
+std::string gf_downloadBaseSetting() {
+    const char* v = std::getenv("VNTR_DOWNLOAD_BASE");
+    return v ? std::string(v) : std::string();
+}
 std::filesystem::path gf_documentsFolder() { return firstOf("VNTR_DOCUMENTS", "XDG_DOCUMENTS_DIR", "Documents"); }

@@ -20,6 +20,8 @@
 #include "foundation/geometry.h"
 #include "foundation/week_time.h"
 
+struct Stand;  // airports/airport_file.h
+
 // Airline code and aircraft type code ("PVT" a private aircraft, "ZZZ" a
 // generic livery). Leads the identity, livery, data base and stand records.
 struct AirlineModel {
@@ -180,6 +182,10 @@ struct ParkedAircraft : AircraftData {
 
     // Takes the aircraft out of the simulator (the removal rules' single entry).
     void removeAircraft();
+    // The livery of a static parked aircraft that is to stand on `stand` (its
+    // cargo flag taken from the stand); true when the aircraft has a title.
+    // Built with the livery matching (aircraft/livery_matching.cpp).
+    bool matchStaticLivery(const Stand& stand);
 
     // Client events, queued for the next simulator frame; a throttle or flaps
     // step is sent only when it changes.
@@ -389,8 +395,8 @@ void gf_sweepRecords(std::vector<Record>& records, Visit&& visit) {
     keys.reserve(records.size());
     for (const Record& r : records) keys.emplace_back(r.hexid, r.callsign);
     std::size_t next = 0;  // where the next record is looked for first
-    for (const auto& [hexid, callsign] : keys) {
-        const auto same = [&](std::size_t i) { return records[i].hexid == hexid && records[i].callsign == callsign; };
+    for (const auto& key : keys) {
+        const auto same = [&](std::size_t i) { return records[i].hexid == key.first && records[i].callsign == key.second; };
         std::size_t i = next < records.size() && same(next) ? next : records.size();
         for (std::size_t j = 0; i == records.size() && j < records.size(); ++j)
             if (same(j)) i = j;

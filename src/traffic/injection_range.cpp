@@ -31,8 +31,8 @@ double lf_frontParkAirportDistanceNm() {
 int lf_chooseRangeNm() {
     if (g_userOnGround) return kGroundRangeNm;
     const double altitude = g_userAircraft.altitude;
-    if (altitude > AUTO_RANGE_ABOVE_HEIGHT.value) return kCruiseRangeNm;
-    if (altitude > AIRPORT_HEIGHT.value) return kClimbRangeNm;
+    if (altitude > AUTO_RANGE_ABOVE_HEIGHT.load()) return kCruiseRangeNm;
+    if (altitude > AIRPORT_HEIGHT.load()) return kClimbRangeNm;
     const double d = lf_frontParkAirportDistanceNm();
     if (d <= 7.0) return kGroundRangeNm;
     if (d < 37.0) return static_cast<int>(std::lround(d)) + 3;
@@ -42,15 +42,15 @@ int lf_chooseRangeNm() {
 }  // namespace
 
 void gf_autoRange() {
-    const int remembered = LATERAL_RANGE.value;
+    const int remembered = LATERAL_RANGE.load();
     const int n = lf_chooseRangeNm();
-    LATERAL_RANGE.value = LATERAL_RANGE.clamp(n);
+    LATERAL_RANGE.store(LATERAL_RANGE.clamp(n));
     gf_setRange(n);
-    if (LATERAL_RANGE.value != remembered) LATERAL_RANGE.showValue();
-    g_autoRange10Nm = AUTO_RANGE.value && g_rangeNm.load() == kGroundRangeNm;
+    if (LATERAL_RANGE.load() != remembered) LATERAL_RANGE.showValue();
+    g_autoRange10Nm = AUTO_RANGE.load() && g_rangeNm.load() == kGroundRangeNm;
 }
 
 void gf_setLateralRange(int nm) {
     gf_setRange(nm);
-    LATERAL_RANGE.value = LATERAL_RANGE.clamp(nm);
+    LATERAL_RANGE.store(LATERAL_RANGE.clamp(nm));
 }

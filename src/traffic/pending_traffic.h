@@ -5,6 +5,7 @@
 // rule removes an aircraft yet. The units that replace them delete theirs here.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "traffic/aircraft_records.h"
 
@@ -29,5 +30,25 @@ void claimStandForLive(std::uint32_t standNumber, const LiveAircraft& claimer);
 bool dropLiveCreationRequest(const std::string& callsign);
 // Removes the aircraft parked at the reserved stand: the rule is not written yet.
 void removeAircraftAtReservedStand();
+
+// ---- the rules the static parking uses ----
+// A live aircraft parked at the park airport that keeps its stand in a renewal.
+struct LiveStayer {
+    std::string callsign;
+    std::int32_t standNumber = 0;
+    std::int32_t minutes = 0;  // parked without reports
+};
+std::vector<LiveStayer>& liveStayers();
+// Every live aircraft parked in the simulator becomes a stayer (no aging yet).
+void collectLiveStayers();
+// The n live aircraft parked longest leave the simulator.
+void removeOldestLiveParked(std::int64_t n);
+// Live aircraft parked in the simulator (no average yet).
+int countParkedLive(bool updateAverage);
+// Every static parked aircraft leaves the simulator; one still being created
+// goes as soon as it is.
+void removeAllParkedStatic();
+// The removals a lower MAX_LIVE needs: none yet.
+void applyMaxLive();
 
 }  // namespace pending

@@ -7,10 +7,9 @@
 #include <chrono>
 #include <cmath>
 
-#include "aircraft/pending_aircraft.h"
+#include "aircraft/livery_matching.h"
 #include "airports/park_airports.h"
 #include "airports/airport_file.h"
-#include "airports/pending_airports.h"
 #include "airports/stand_choice.h"
 #include "airports/stand_learning.h"
 #include "traffic/pending_traffic.h"
@@ -39,9 +38,9 @@ constexpr std::size_t kMaxWaitingCreations = 10;
 
 bool lf_categoryAccepted(uint32_t category) {
     switch (category) {
-        case 0: return LIGHT_AIRCRAFT.value;
-        case 4: return HIGH_PERF_AIRCRAFT.value;
-        case 5: return HELICOPTERS.value;
+        case 0: return LIGHT_AIRCRAFT.load();
+        case 4: return HIGH_PERF_AIRCRAFT.load();
+        case 5: return HELICOPTERS.load();
         default: return true;
     }
 }
@@ -65,13 +64,13 @@ bool lf_userConflict(LiveAircraft& aircraft) {
             lf_dropFront(aircraft);
             return true;
         }
-        if (!front.airborne && COLLISION_USER_GND.value && toUser < kUserGroundConflictNm) {
+        if (!front.airborne && COLLISION_USER_GND.load() && toUser < kUserGroundConflictNm) {
             lf_dropFront(aircraft);
             return true;
         }
         return false;
     }
-    if (!COLLISION_USER_AIR.value) return false;
+    if (!COLLISION_USER_AIR.load()) return false;
     if (front.airborne) {
         // An aircraft never placed has no heading yet: its reported track counts.
         const double heading = aircraft.state == unplaced ? front.track * kDegToRad : aircraft.targetHeading;
@@ -171,7 +170,7 @@ bool lf_takeStand(LiveAircraft& aircraft, const Stand& stand) {
 // is erased or waits for the next tick.
 bool lf_chooseLiveryAndStand(LiveAircraft& aircraft) {
     if (!aircraft.lookUpTitle()) {
-        pending::matchingLists().unmatched.insert(aircraft.unmatchedKey());
+        g_unmatched.insert(aircraft.unmatchedKey());
         aircraft.eraseNow = true;
         return false;
     }
@@ -181,7 +180,7 @@ bool lf_chooseLiveryAndStand(LiveAircraft& aircraft) {
         return true;
     }
     const ParkAirportFilter park = gf_parkAirportFilter();
-    if (!pending::parkAirportHasStands() || park.code.empty() ||
+    if (g_stands.empty() || park.code.empty() ||
         gf_distanceNm(lf_at(front), {park.lat, park.lon}) > kParkAirportNm) {
         aircraft.setState(taxi);
         return true;
@@ -304,9 +303,9 @@ void lf_tryPlaceLive(LiveAircraft& aircraft) {
         lf_dropFront(aircraft);
         return;
     }
-    if (MAX_LIVE.value != MAX_LIVE.defaultValue &&
+    if (MAX_LIVE.load() != MAX_LIVE.defaultValue &&
         static_cast<int>(g_newLiveIds.size()) + lf_countInSim() + static_cast<int>(g_liveCreationQueue.size()) >=
-            MAX_LIVE.value &&
+            MAX_LIVE.load() &&
         !pending::removeFarthestLive(gf_distanceNm(lf_user(), lf_at(aircraft.path.front())))) {
         aircraft.eraseNow = true;
         return;
@@ -321,7 +320,7 @@ void lf_tryPlaceLive(LiveAircraft& aircraft) {
         return;
     }
     if (aircraft.airl.empty() && !aircraft.airlineFromCallsign()) aircraft.airl = "PVT";
-    if (pending::matchingLists().unmatched.contains(aircraft.unmatchedKey())) {
+    if (g_unmatched.contains(aircraft.unmatchedKey())) {
         aircraft.eraseNow = true;
         return;
     }
@@ -353,17 +352,15 @@ void LiveAircraft::placeFirst() {
 
 bool LiveAircraft::lookUpTitle() {
     if (!title.empty()) return true;
-    auto& lists = pending::matchingLists();
-    if (auto it = lists.titleCache.find(hexid); it != lists.titleCache.end()) {
-        const auto& refused = lists.uncreatableTitles;
-        if (std::find(refused.begin(), refused.end(), it->second) == refused.end()) {
+    if (auto it = g_titleCache.find(hexid); it != g_titleCache.end()) {
+        if (!gf_isUncreatableTitle(it->second)) {
             title = it->second;
             return true;
         }
-        lists.titleCache.erase(it);
+        g_titleCache.erase(it);
     }
-    pending::matchLivery(*this);
+    gf_matchLivery(*this);
     if (title.empty()) return false;
-    lists.titleCache.insert_or_assign(hexid, title);
+    g_titleCache.insert_or_assign(hexid, title);
     return true;
 }

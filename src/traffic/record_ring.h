@@ -1,7 +1,8 @@
 #pragma once
 // A first-in first-out queue kept in one growing ring of slots: filled at the
 // back, emptied at the front. A slot is reused once its record has left, so a
-// queue that has reached its working size no longer allocates.
+// queue that has reached its working size no longer allocates. A slot outside
+// the queue holds an empty record (T{}), whose texts may keep their room.
 
 #include <cstddef>
 #include <iterator>
@@ -52,6 +53,23 @@ public:
     {
         if (m_count == m_slots.size()) grow(m_slots.empty() ? 16 : 2 * m_slots.size());
         m_slots[(m_head + m_count) & (m_slots.size() - 1)] = std::move(value);
+        ++m_count;
+    }
+
+    // Appends a record built in place: fill(T&) gets the slot behind the back,
+    // which holds T{}. When fill throws, the slot is emptied again and the
+    // queue stays as it was.
+    template <typename Fill>
+    void emplace_back(Fill&& fill)
+    {
+        if (m_count == m_slots.size()) grow(m_slots.empty() ? 16 : 2 * m_slots.size());
+        T& slot = m_slots[(m_head + m_count) & (m_slots.size() - 1)];
+        try {
+            fill(slot);
+        } catch (...) {
+            slot = T{};
+            throw;
+        }
         ++m_count;
     }
 

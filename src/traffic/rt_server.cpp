@@ -1,5 +1,6 @@
 #include "traffic/rt_server.h"
 
+#include <algorithm>
 #include <charconv>
 #include <utility>
 #include <cmath>
@@ -75,7 +76,13 @@ bool lf_wholeJsonObject(const std::string& text) {
 
 // Asks the peer just connected for its version and edition; false when it
 // gave no proper answer.
-bool lf_askVersion() { return sendDataPacket("Qs999=version\r\n") && lf_parseRealTrafficVersion(receive()); }
+bool lf_askVersion(std::chrono::milliseconds timeout) {
+    return sendDataPacket("Qs999=version\r\n") && lf_parseRealTrafficVersion(receive(timeout));
+}
+
+// The main loop asks a feed that came back only this long: a peer that connects
+// and stays silent must not hold up every aircraft.
+constexpr std::chrono::milliseconds kMainLoopReplyTimeout{500};
 
 }  // namespace
 
@@ -142,9 +149,11 @@ bool waitForClient() {
     }
 }
 
-std::string receive() {
+std::string receive() { return receive(gf_rtReplyTimeout()); }
+
+std::string receive(std::chrono::milliseconds timeout) {
     const sock::Handle client = g_rtClientSocket;
-    const auto deadline = std::chrono::steady_clock::now() + gf_rtReplyTimeout();
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
     char buffer[kReceiveSize + 1];
     for (;;) {
         // A line ends in CR LF or LF alone; a reply that is one whole JSON
@@ -226,7 +235,7 @@ void gf_connectRealTraffic() {
     gf_resetReaderState();
     // A peer that does not answer the version request properly is not RealTraffic.
     while (!g_exiting && waitForClient()) {
-        if (lf_askVersion()) {
+        if (lf_askVersion(gf_rtReplyTimeout())) {
             g_rtConnectedShown = true;
             gf_invalidateStatusBand();
             g_startingUp = false;
@@ -272,7 +281,7 @@ void gf_sendUserPosition() {
     sock::setBlocking(listener, true);
     if (!back) return;
     // The feed that came back may be another edition: it is asked again.
-    if (!lf_askVersion()) {
+    if (!lf_askVersion(std::min(gf_rtReplyTimeout(), kMainLoopReplyTimeout))) {
         g_rtClientConnected = false;
         lf_closeClient();
         return;

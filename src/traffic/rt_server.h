@@ -40,6 +40,7 @@ bool waitForClient();
 // One reply line (without its CR LF); empty on an error, a closed connection,
 // a time-out or a line longer than the receive buffer.
 std::string receive();
+std::string receive(std::chrono::milliseconds timeout);
 // Sends the line; on failure the client connection is closed.
 bool sendDataPacket(const std::string& line);
 // Takes the edition from RealTraffic's version reply; false when the reply is

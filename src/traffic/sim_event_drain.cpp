@@ -9,9 +9,9 @@
 
 #include <fmt/format.h>
 
-#include "aircraft/pending_aircraft.h"
+#include "aircraft/matching_summary.h"
 #include "airports/airport_file.h"
-#include "airports/pending_airports.h"
+#include "airports/static_parking.h"
 #include "traffic/pending_traffic.h"
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
@@ -65,7 +65,7 @@ void lf_erase(std::vector<Record>& list, Record* record) {
 void lf_onCreationRefused(const SimEvent& event) {
     auto report = [](const AircraftData& aircraft) {
         try {
-            pending::liveryNotCreated(aircraft);
+            gf_liveryNotCreated(aircraft);
         } catch (const vtl::UserErrorException& e) {
             s_deferredError = e.what();
         }
@@ -201,7 +201,7 @@ bool lf_onLiveCreated(LiveAircraft& aircraft, const SimEvent& event) {
             aircraft.parkedAt = gf_weekTime();
             if (LOG.value && !aircraft.recreated)
                 gf_log(fmt::format("{:8}: {:8} parks", gf_standNameText(aircraft.standId), aircraft.callsign));
-            pending::dropStaticParkingForStand(aircraft.standId);
+            gf_dropStaticParkingForStand(aircraft.standId);
         }
     }
     aircraft.recreated = false;

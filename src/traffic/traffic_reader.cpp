@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -15,12 +16,6 @@
 
 namespace {
 
-// Refusal of one field: the error code and the message of the field.
-struct FieldError {
-    int code;
-    std::string message;
-};
-
 // The leading floating-point number of a field; nothing for an empty field,
 // one that does not begin with a number, a value outside the range of a
 // double, and the non-finite values (nan, inf), which no field may carry.
@@ -32,12 +27,24 @@ std::optional<double> lf_number(std::string_view field) {
     return value;
 }
 
-// The number of a field; a refused field throws its error, whose text (the
-// prefix and the field) is built only then.
-double lf_numberOr(std::string_view field, int code, std::string_view prefix) {
-    std::optional<double> v = lf_number(field);
-    if (!v) throw FieldError{code, fmt::format("{}{}", prefix, field)};
-    return *v;
+// Notes the refusal of a field and builds its text; false, for the parser to
+// return. Kept out of the parser's way: it runs only for bad input.
+template <typename... Args>
+[[gnu::cold, gnu::noinline]] bool lf_refuse(FieldRefusal& refusal, int code, fmt::format_string<Args...> format,
+                                            Args&&... args) {
+    refusal.code = code;
+    refusal.message = fmt::format(format, std::forward<Args>(args)...);
+    return false;
+}
+
+// Reads a number field (see lf_number) into `value`; a field that is no
+// number is refused with `code` and the text prefix + field.
+bool lf_readNumber(FieldRefusal& refusal, std::string_view field, int code, std::string_view prefix, double& value) {
+    if (const std::optional<double> v = lf_number(field)) [[likely]] {
+        value = *v;
+        return true;
+    }
+    return lf_refuse(refusal, code, "{}{}", prefix, field);
 }
 
 // The message type of an ADS-B line, bare ("adsb_icao") or after a one-letter
@@ -48,8 +55,6 @@ bool lf_isAdsbIcao(std::string_view type) {
     return type.size() == kAdsb.size() + 2 && type[1] == '_' && type.substr(2) == kAdsb &&
            ((type[0] >= 'A' && type[0] <= 'Z') || (type[0] >= 'a' && type[0] <= 'z'));
 }
-
-std::string lf_text(std::string_view field) { return std::string(field); }
 
 std::string_view lf_nullIsEmpty(std::string_view field) { return field == "null" ? std::string_view() : field; }
 
@@ -161,16 +166,18 @@ void TrafficReader::lf_refreshFilters() {
 
 void TrafficReader::processLine() {
     // At most one lock of the queue mutex per line: the heard callsign and the
-    // record go in together.
-    TrafficRecord record;
+    // record go in together, the record built in its queue slot.
+    ParsedLine line;
     bool queue = false;
     heardCallsign = {};
+    refusal.code = 0;
     try {
         lf_refreshFilters();
-        queue = lf_parseLine(record);
-    } catch (const FieldError& e) {
-        const vtl::SysErrorException error(e.code, e.message);
-        logBadInputOnce(std::to_string(e.code), fmt::format("exception in processLine: {}", error.what()));
+        queue = lf_parseLine(line);
+        if (refusal.code != 0) {
+            const vtl::SysErrorException error(refusal.code, refusal.message);
+            logBadInputOnce(std::to_string(refusal.code), fmt::format("exception in processLine: {}", error.what()));
+        }
     } catch (const std::exception& e) {
         logBadInputOnce("exception", fmt::format("exception in processLine: {}", e.what()));
     } catch (...) {
@@ -180,25 +187,34 @@ void TrafficReader::processLine() {
         std::lock_guard<std::mutex> lock(g_trafficQueueMutex);
         if (!heardCallsign.empty()) lf_noteHeard(heardCallsign);
         if (!queue || !g_acceptTraffic) return;
-        record.waypoint.dueTick = g_tickCounter.load() + 3000;
-        g_trafficQueue.push_back(std::move(record));
+        g_trafficQueue.emplace_back([&](TrafficRecord& record) {
+            record.waypoint = line.waypoint;
+            record.waypoint.dueTick = g_tickCounter.load() + 3000;
+            record.timestamp = line.timestamp;
+            record.hexid = line.hexid;
+            record.type.assign(line.type);
+            record.callsign.assign(line.callsign);
+            record.reg.assign(line.reg);
+            record.route.departure.assign(line.departure);
+            record.route.destination.assign(line.destination);
+        });
     } catch (const std::exception& e) {
         logBadInputOnce("exception", fmt::format("exception in processLine: {}", e.what()));
     }
 }
 
-bool TrafficReader::lf_parseLine(TrafficRecord& record) {
+bool TrafficReader::lf_parseLine(ParsedLine& line) {
     if (fields.size() < kFieldCount) {
         logBadInputOnce("short", fmt::format("traffic line with {} fields dropped: {}", fields.size(), text));
         return false;
     }
     const auto& f = fields;
     using enum rtfeed::TrafficField;  // the field positions by name
-    Waypoint& wp = record.waypoint;
+    Waypoint& wp = line.waypoint;
 
     // 1. Time stamp, before any other test.
-    record.timestamp = lf_numberOr(f[kTimestamp], 741, "timestamp:");
-    lastTimestamp.store(record.timestamp);
+    if (!lf_readNumber(refusal, f[kTimestamp], 741, "timestamp:", line.timestamp)) return false;
+    lastTimestamp.store(line.timestamp);
 
     // 2. Registration.
     std::string_view reg = f[kRegistration];
@@ -206,11 +222,12 @@ bool TrafficReader::lf_parseLine(TrafficRecord& record) {
     if (reg.empty() && f[kSource] == "F") return false;
 
     // 3, 4. Position.
-    wp.lat = lf_numberOr(f[kLatitude], 742, "lat:");
-    wp.lon = lf_numberOr(f[kLongitude], 743, "lon:");
+    if (!lf_readNumber(refusal, f[kLatitude], 742, "lat:", wp.lat) ||
+        !lf_readNumber(refusal, f[kLongitude], 743, "lon:", wp.lon))
+        return false;
     if (wp.lat < -90 || wp.lat > 90 || wp.lon < -180 || wp.lon > 180 ||
         (wp.lat >= 0 && wp.lat <= 0.0009 && wp.lon >= 0 && wp.lon <= 0.05))
-        throw FieldError{744, fmt::format("lalo:{:.6f},{:.6f}", wp.lat, wp.lon)};
+        return lf_refuse(refusal, 744, "lalo:{:.6f},{:.6f}", wp.lat, wp.lon);
 
     // 5. Range.
     const LatLon point{wp.lat, wp.lon};
@@ -230,8 +247,9 @@ bool TrafficReader::lf_parseLine(TrafficRecord& record) {
 
     // 9. True heading from ADS-B.
     if (lf_isAdsbIcao(f[kMessageType])) {
-        double heading = lf_numberOr(f[kTrueHeading], 745, "true heading:");
-        if (heading > 360) throw FieldError{746, fmt::format("true heading:{:.2F}", heading)};
+        double heading = 0.0;
+        if (!lf_readNumber(refusal, f[kTrueHeading], 745, "true heading:", heading)) return false;
+        if (heading > 360) return lf_refuse(refusal, 746, "true heading:{:.2F}", heading);
         if (heading == 0) wp.trueHeading = 2 * kPi;
         else if (heading > 0) wp.trueHeading = heading * kPi / 180;
         wp.adsbHeading = wp.trueHeading.has_value();
@@ -243,15 +261,15 @@ bool TrafficReader::lf_parseLine(TrafficRecord& record) {
         auto [end, ec] = std::from_chars(f[kHexId].data(), f[kHexId].data() + f[kHexId].size(), id);
         (void)end;
         if (ec != std::errc() || f[kHexId].empty() || f[kHexId][0] < '0' || f[kHexId][0] > '9')
-            throw FieldError{640, "hexid incorrect" + lf_text(f[kHexId])};
+            return lf_refuse(refusal, 640, "hexid incorrect{}", f[kHexId]);
         if (id <= 10000) return false;
-        record.hexid = id;
+        line.hexid = id;
     }
 
     // 11, 12. Ground speed, altitude and the ground/air decision.
-    wp.groundSpeed = lf_numberOr(f[kGroundSpeed], 747, "gs:");
+    if (!lf_readNumber(refusal, f[kGroundSpeed], 747, "gs:", wp.groundSpeed)) return false;
     std::optional<double> reported = lf_number(f[kAltitude]);
-    if (!reported) throw FieldError{641, fmt::format("altitude {} incorrect, from: {}", f[kAltitude], text)};
+    if (!reported) return lf_refuse(refusal, 641, "altitude {} incorrect, from: {}", f[kAltitude], text);
     double altitude = *reported;
     const double gs = wp.groundSpeed;
     if (altitude <= 0) {
@@ -284,27 +302,28 @@ bool TrafficReader::lf_parseLine(TrafficRecord& record) {
     }
 
     // 17. Track.
-    wp.track = f[kTrack].empty() ? 0.0 : lf_numberOr(f[kTrack], 648, "track incorrect ");
+    if (!f[kTrack].empty() && !lf_readNumber(refusal, f[kTrack], 648, "track incorrect ", wp.track)) return false;
     if (wp.track == 0 && wp.trueHeading) wp.track = *wp.trueHeading * 180 / kPi;
 
     // 18, 19. Vertical speed and route.
-    wp.verticalSpeed = lf_numberOr(f[kVerticalSpeed], 748, "vs:");
-    record.route.departure.assign(lf_nullIsEmpty(f[kDeparture]));
-    record.route.destination.assign(lf_nullIsEmpty(f[kDestination]));
+    if (!lf_readNumber(refusal, f[kVerticalSpeed], 748, "vs:", wp.verticalSpeed)) return false;
+    line.departure = lf_nullIsEmpty(f[kDeparture]);
+    line.destination = lf_nullIsEmpty(f[kDestination]);
 
     // 20. Roll, airborne only; the feed's sign is inverted.
     if (wp.airborne) {
-        double roll = lf_numberOr(f[kRoll], 750, "roll:");
+        double roll = 0.0;
+        if (!lf_readNumber(refusal, f[kRoll], 750, "roll:", roll)) return false;
         if (roll != -1 && roll != 0) wp.roll = -roll * kPi / 180;
     }
 
     // 21. True airspeed.
-    wp.trueAirspeed = lf_numberOr(f[kTrueAirspeed], 691, "TAS incorrect");
+    if (!lf_readNumber(refusal, f[kTrueAirspeed], 691, "TAS incorrect", wp.trueAirspeed)) return false;
     if (wp.trueAirspeed == -1) wp.trueAirspeed = lf_defaultTas(altitude);
 
-    record.type.assign(type);
-    record.callsign.assign(callsign);
-    record.reg.assign(reg);
+    line.type = type;
+    line.callsign = callsign;
+    line.reg = reg;
     wp.stop = false;
 
     // 22. Queued by processLine.

@@ -16,6 +16,13 @@
 #include "traffic/traffic_filter.h"
 #include "traffic/udp_reader.h"
 
+// The field of a traffic line that was refused (code 0: none), with the text
+// of its error; the text is built only for a refusal.
+struct FieldRefusal {
+    int code = 0;
+    std::string message;
+};
+
 class TrafficReader : public UdpReader {
 public:
     // Fields a traffic line must carry (0 to 28).
@@ -59,9 +66,22 @@ private:
         double cosParkLat = 1.0;
     };
 
+    // An accepted line: its numbers, and its texts as views into the datagram
+    // (copied only into the queue's slot).
+    struct ParsedLine {
+        Waypoint waypoint;
+        double timestamp = 0.0;
+        std::uint32_t hexid = 0;
+        std::string_view type;
+        std::string_view callsign;
+        std::string_view reg;
+        std::string_view departure;
+        std::string_view destination;
+    };
     void lf_refreshFilters();
-    // Fills `record` from the fields; true when it is to be queued.
-    bool lf_parseLine(TrafficRecord& record);
+    // Reads the fields into `line`; true when it is to be queued. A refused
+    // field is noted in `refusal`.
+    bool lf_parseLine(ParsedLine& line);
     void lf_noteHeard(std::string_view callsign);  // under g_trafficQueueMutex
 
     bool heardFullLogged = false;             // under g_trafficQueueMutex
@@ -72,4 +92,5 @@ private:
     std::atomic<std::uint32_t> filterVersion{1};  // counts their changes, written under filterMutex
     FilterSnapshot filters;
     std::string_view heardCallsign;           // of the current line, inserted with the queueing
+    FieldRefusal refusal;                     // of the current line
 };

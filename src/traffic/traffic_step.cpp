@@ -9,8 +9,8 @@
 
 #include <fmt/format.h>
 
-#include "aircraft/pending_aircraft.h"
-#include "airports/pending_airports.h"
+#include "aircraft/livery_matching.h"
+#include "airports/static_parking.h"
 #include "traffic/pending_traffic.h"
 #include "foundation/geometry.h"
 #include "foundation/log.h"
@@ -93,7 +93,7 @@ void lf_serveCreationAndRemoval(int tick) {
         gf_queueCreation(std::move(g_staticCreationQueue.front()));
         g_staticCreationQueue.pop_front();
     }
-    if (pending::staticParkingQueued()) pending::parkNextStatic();
+    if (!g_staticParkingQueue.empty()) gf_parkNextStatic();
 }
 
 void lf_takeFeedRecords() {
@@ -243,7 +243,7 @@ void gf_reserveTrafficContainers() {
     s_containersReserved = true;
     g_liveAircraft.reserve(512);
     g_parkedAircraft.reserve(256);
-    pending::reserveParkingTables();
+    gf_reserveParkingTables();
     {
         std::lock_guard lock(g_simEventMutex);
         g_simEvents.reserve(256);
@@ -265,7 +265,7 @@ void gf_resetTraffic() {
         g_createdCountdowns.clear();
     }
     g_ghostCallsigns.clear();
-    pending::matchingLists().titleCache.clear();
+    g_titleCache.clear();
     g_newLiveIds.clear();
     g_removalQueue.clear();
     g_liveCreationQueue.clear();
@@ -277,7 +277,7 @@ void gf_resetTraffic() {
         g_trafficQueue.clear();
     }
     g_fastRangeRequest = false;
-    pending::resetParkingTables();
+    gf_resetParkingTables();
     g_liveAircraft.clear();
-    pending::matchingLists().unmatched.clear();
+    g_unmatched.clear();
 }

@@ -5,6 +5,7 @@
 #include "foundation/log.h"
 #include "foundation/text_file.h"
 #include "update/zip_archive.h"
+#include "platform/folders.h"
 
 #include <fmt/format.h>
 
@@ -83,9 +84,8 @@ bool lf_downloadTextArchive(const std::string& zipName, const fs::path& destinat
 
 std::string gf_downloadBase()
 {
-    const char* setting = std::getenv("VNTR_DOWNLOAD_BASE");
-    if (!setting || !*setting) return kDownloadBase;
-    std::string base = setting;
+    std::string base = gf_downloadBaseSetting();
+    if (base.empty()) return kDownloadBase;
     if (base.back() != '/') base += '/';
     return base;
 }

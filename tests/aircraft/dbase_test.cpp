@@ -180,7 +180,12 @@ TEST_F(Dbase, WingSpans)
     t.wingspans.push_back({"XXXX", "20.0"});   // not a known type
     t.wingspans.push_back({"", "20.0"});       // no type
     t.wingspans.push_back({"DR40", ""});       // no metres: half span 0
+    // Spans that are no length are skipped: they would spoil the averages and the largest span.
+    const std::pair<const char*, const char*> bad[] = {{"C172", "nan"}, {"C172", "inf"}, {"C172", "-12.0"}, {"B744", "1e999"}};
+    for (const auto& [type, meters] : bad) t.wingspans.push_back({type, meters});
     ASSERT_TRUE(read(t));
+    for (const auto& [type, meters] : bad)
+        EXPECT_TRUE(log.contains(std::string("===> wingspan ") + meters + " of " + type + " incorrect, skipped")) << meters;
     EXPECT_NEAR(g_halfWingspans.at("A320"), 35.8 * 0.5 * kNmPerMeter, 1e-12);
     EXPECT_NEAR(g_maxHalfWingspan, 90.0 * 0.5 * kNmPerMeter, 1e-12);
     EXPECT_EQ(g_halfWingspans.at("DR40"), 0.0);

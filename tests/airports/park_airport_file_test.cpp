@@ -2,7 +2,9 @@
 // text, the stand numbers and overlapping neighbours.
 #include "park_airport_test_fixture.h"
 
+#include "airports/stand_choice.h"
 #include "foundation/exceptions.h"
+#include "simlink/sim_link_state.h"
 #include "traffic/readers.h"
 #include "traffic/traffic_filter.h"
 #include "ui/main_window.h"
@@ -68,6 +70,10 @@ TEST_F(ParkAirportTest, LocalFileWithoutLearnedFile)
     EXPECT_TRUE(log.contains("parking_percentage      : 30%"));
     EXPECT_TRUE(log.contains("Airport file read from \"airports/my_ORBX/EDDF.xml\" for Test Airport"));
     EXPECT_TRUE(log.contains("quality factor          : 30/20"));
+    // The simulator link's thread sees the loaded stands: the user on the ground at B1 stands at B1.
+    g_userOnGround = true;
+    EXPECT_EQ(gf_nearestStandName({50.0400, 8.5600}), "B1");
+    g_userOnGround = false;
 }
 
 TEST_F(ParkAirportTest, FailuresAndTheirTexts)

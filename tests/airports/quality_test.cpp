@@ -4,11 +4,15 @@
 
 #include "foundation/options.h"
 
+#include "support/http_server.h"
 #include "support/log_capture.h"
+#include "support/temp_dir.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 
 namespace {
@@ -99,6 +103,60 @@ TEST(MaxFit, ClampedAndShownInHours)
             << c.in;
     }
     MAX_FIT.value = before;
+}
+
+// Whether an add-on airport is worth learning off line, from its archived
+// stock file on an update server on this computer.
+TEST(OfflineLearning, FactorsAndLearnedWeeksOfTheArchivedFile)
+{
+    TempDir served;
+    HttpServer server(served.path());
+    const std::filesystem::path stock = served.path() / "downloads" / "P3D" / "archive" / "stock";
+    std::filesystem::create_directories(stock);
+    const char* previousBase = std::getenv("VNTR_DOWNLOAD_BASE");
+    const std::string restore = previousBase ? previousBase : "";
+    ::setenv("VNTR_DOWNLOAD_BASE", server.url("downloads/").c_str(), 1);
+    LogCapture log;  // the download lands in its folder
+
+    struct Case {
+        std::string code;
+        std::vector<std::pair<std::string, std::string>> parameters;
+        bool suitable;
+    };
+    const std::vector<Case> cases = {
+        {"AW16", {{"Qf_real", "-1"}, {"Qf_soft", "12"}, {"RT_traffic_week", "16"}}, true},
+        {"AW15", {{"Qf_real", "-1"}, {"Qf_soft", "12"}, {"RT_traffic_week", "15"}}, false},
+        {"NOQF", {{"Qf_real", "-1"}, {"Qf_soft", "-1"}, {"RT_traffic_week", "40"}}, false},
+        {"NONE", {{"RT_traffic_week", "40"}}, false},
+        {"NOWK", {{"Qf_real", "30"}}, false},
+        // an older file that keeps the count under WEEK
+        {"WK16", {{"Qf_real", "-1"}, {"Qf_soft", "12"}, {"WEEK", "16"}}, true},
+        {"WK15", {{"Qf_real", "-1"}, {"Qf_soft", "12"}, {"WEEK", "15"}}, false},
+        // the option WEEK saved with a learned file is no count
+        {"WKON", {{"Qf_real", "30"}, {"WEEK", "true"}}, false},
+        {"BOTH", {{"Qf_real", "30"}, {"RT_traffic_week", "3"}, {"WEEK", "20"}}, false},
+    };
+    for (const Case& c : cases) {
+        std::ofstream file(stock / (c.code + ".xml"));
+        file << "<?xml version=\"1.0\"?>\n<parameters>\n";
+        for (const auto& [name, value] : c.parameters)
+            file << "\t<parameter name=\"" << name << "\" value=\"" << value << "\" />\n";
+        file << "</parameters>\n<parkpositions>\n</parkpositions>\n";
+    }
+    for (const Case& c : cases) {
+        EXPECT_EQ(gf_offlineLearningSuitable(c.code), c.suitable) << c.code;
+        EXPECT_FALSE(std::filesystem::exists(c.code + ".xml")) << c.code << ": the download stays";
+    }
+    EXPECT_FALSE(log.contains("Not suitable for offline learning"));
+
+    EXPECT_FALSE(gf_offlineLearningSuitable("MISS"));
+    EXPECT_TRUE(log.contains("MISS Not suitable for offline learning"));
+    EXPECT_FALSE(std::filesystem::exists("MISS.xml"));
+
+    if (previousBase)
+        ::setenv("VNTR_DOWNLOAD_BASE", restore.c_str(), 1);
+    else
+        ::unsetenv("VNTR_DOWNLOAD_BASE");
 }
 
 } // namespace

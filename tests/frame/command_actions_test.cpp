@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "frame/command_actions.h"
+#include "frame/services.h"
 #include "ui/messages.h"
 
 using namespace std::chrono_literals;
@@ -168,7 +169,11 @@ TEST_F(ControlsTest, AutoRangeOnAsksTheMainLoopOffRestoresTheRadius)
     LATERAL_RANGE.value = 10;
     g_autoRange10Nm = true;
     g_savedLateralRange = 500;  // clamped on the way back
+    g_autoRangeRequest = false;
     sh->clickControl(AUTO_RANGE.controlId);
+    EXPECT_TRUE(g_autoRangeRequest.load()) << "the main loop sets the radius back";
+    EXPECT_FALSE(rec.has("restoreLateralRange"));
+    program::restoreLateralRange();
     EXPECT_EQ(LATERAL_RANGE.value, 100);
     EXPECT_EQ(g_rangeNm.load(), 100.0);
     EXPECT_EQ(g_rangeMeters.load(), 185200);

@@ -51,6 +51,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The liveries are scanned from the demo simulator's two AI packages, named
+// as folders of their own (manual mode).
+std::vector<std::pair<std::string, std::string>> demoLiveryFolders() {
+    const fs::path addons = gf_sourceDir() / "demo" / "sim" / "Addons";
+    return {{"LIG_AUTOMATIC", "false"},
+            {"lfolder0", (addons / "Vantrell AI Traffic" / "SimObjects").string()},
+            {"lfolder1", (addons / "Vantrell AI Extras" / "SimObjects").string()}};
+}
 
 class ProgramRun : public ::testing::Test {
 protected:
@@ -66,6 +74,7 @@ protected:
         serverPort = gf_freeTcpPort();
         options = {{"SIM_INSTALL_PATH", (gf_sourceDir() / "demo" / "sim").string()},
                    {"PORT_NUMBER", std::to_string(serverPort)}};
+        for (const auto& [key, value] : demoLiveryFolders()) options[key] = value;
         simOptions.installFolder = gf_sourceDir() / "demo" / "sim";
         simOptions.autoClock = true;
         simOptions.frameRate = 30;
@@ -352,6 +361,15 @@ TEST_F(ProgramRun, CloseWhileWaitingForRealTraffic) {
 // the program with it, and the run reaches the simulator.
 TEST_F(ProgramRun, InstallPathTypedIntoTheWindowRestartsWithIt) {
     options.erase("SIM_INSTALL_PATH");
+    // No livery folder either (one would stand in for the install path): the
+    // liveries come from the simulator's package list (automatic mode).
+    for (const auto& [key, value] : demoLiveryFolders()) options.erase(key);
+    const fs::path addons = gf_sourceDir() / "demo" / "sim" / "Addons";
+    const fs::path packageList = appData.path() / "Lockheed Martin" / "Prepar3D v5" / "add-ons.cfg";
+    fs::create_directories(packageList.parent_path());
+    std::ofstream(packageList) << "[Package.0]\r\nPATH=" << (addons / "Vantrell AI Traffic").string()
+                               << "\r\nACTIVE=true\r\n[Package.1]\r\nPATH=" << (addons / "Vantrell AI Extras").string()
+                               << "\r\nACTIVE=true\r\n";
     startSimulator();
     startFeed(false);
     startProgram();
@@ -449,6 +467,7 @@ bool lf_driven(const std::map<std::string, vsim::ObjectState>& created, const st
 TEST_F(ProgramRun, RecordedTrafficWithinTheSetRadiusAppearsInTheSimulator) {
     options["AUTO_RANGE"] = "false";
     options["LATERAL_RANGE"] = "40";
+    options["RANDOM"] = "false";  // the first of the candidate liveries
     realTrafficOnThisComputer();
     startSimulator();
     sim->moveUser(50.0379, 8.5622, 364.0, 250.0);
@@ -462,7 +481,8 @@ TEST_F(ProgramRun, RecordedTrafficWithinTheSetRadiusAppearsInTheSimulator) {
     }, 90s));
     const auto created = lf_createdByTail(*sim);
     const vsim::ObjectState& cfg = created.at("CFG5TW");
-    EXPECT_EQ(cfg.title, "Vantrell Demo A320-200 DLH D-AIZA");
+    // The airline has no liveries of its own: the generic A320 of the scanned liveries.
+    EXPECT_EQ(cfg.title, "Vantrell Demo A320-200 House colours");
     EXPECT_TRUE(cfg.frozenLatLon && cfg.frozenAltitude && cfg.frozenAttitude);
     EXPECT_EQ(cfg.departure, "PMI");
     EXPECT_EQ(cfg.destination, "FRA");
@@ -635,6 +655,7 @@ protected:
         auto params = doc.append_child("parameters");
         lf_appendStringParameter(params, "SIM_INSTALL_PATH", (gf_sourceDir() / "demo" / "sim").string());
         lf_appendStringParameter(params, "PORT_NUMBER", std::to_string(port));
+        for (const auto& [key, value] : demoLiveryFolders()) lf_appendStringParameter(params, key, value);
         doc.save_file((appData / "Vantrell_P3D" / "parameters.xml").c_str());
     }
     // Starts the three programs and waits until the program reads the traffic.
@@ -702,6 +723,10 @@ TEST_F(ProgramExecutable, RunsAgainstTheStandInProgramsAndEndsWithTheSimulator) 
     ASSERT_TRUE(code.has_value()) << "the program ends with the simulator";
     EXPECT_EQ(*code, 0) << output();
     EXPECT_TRUE(logHas("Exiting: SIM WAS CLOSED"));
+    // The first start scanned the demo's liveries; the final exit sums up the matching.
+    EXPECT_TRUE(logHas("liveries scan manual starts"));
+    EXPECT_TRUE(logHas("similar model definitions"));
+    EXPECT_TRUE(logHas(" live traffic livery matching summary "));
 }
 
 // Ctrl-C and SIGTERM are the user's close: the whole exit runs, RealTraffic is

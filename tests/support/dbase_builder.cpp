@@ -215,7 +215,8 @@ DbaseTables gf_standardDbase()
 DbaseTables gf_demoDbase()
 {
     DbaseTables t = gf_standardDbase();
-    for (const char* airline : {"EZY", "CFG", "CHX", "CLH"}) t.icaoAirlines.push_back(airline);
+    // and the generic airline code, which the liveries of any airline carry
+    for (const char* airline : {"EZY", "CFG", "CHX", "CLH", "ZZZ"}) t.icaoAirlines.push_back(airline);
     t.registrations.insert(t.registrations.end(), {
         {"D-ABYA", "DLH", "B748", "DLH", "", false}, {"D-AICA", "CFG", "A320", "CFG", "", false},
         {"D-AISB", "DLH", "A321", "DLH", "", false}, {"G-EUUA", "BAW", "A320", "BAW", "", false},

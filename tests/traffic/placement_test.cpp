@@ -106,7 +106,7 @@ TEST_F(Placement, GateWaitsDropsErasesOrPlacesInItsOrder) {
         {"blocked callsign", [](LiveAircraft&) { BLOCK_CALLSIGN.setValue("DLH4AB"); }, erased},
         {"callsign too long", [](LiveAircraft& a) { a.callsign = "DLH4ABCDE"; }, erased},
         {"no livery matched before",
-         [](LiveAircraft& a) { pending::matchingLists().unmatched.insert("DLH A320 " + a.reg); },
+         [](LiveAircraft& a) { g_unmatched.insert("DLH A320 " + a.reg); },
          erased},
         {"no livery installed", [](LiveAircraft& a) { a.type = "B712"; }, erased},
         {"all clear", [](LiveAircraft&) {}, placed},
@@ -146,7 +146,7 @@ TEST_F(Placement, AircraftWithoutALiveryIsRememberedAndNeverMatchedAgain) {
     LiveAircraft& a = twoPointAircraft("DLH4AB", "B712");
     lf_tryPlaceLive(a);
     EXPECT_TRUE(a.eraseNow);
-    EXPECT_TRUE(pending::matchingLists().unmatched.contains("DLH B712 D-AIBL"));
+    EXPECT_TRUE(g_unmatched.contains("DLH B712 D-AIBL"));
 }
 
 TEST_F(Placement, PlacedAirborneAircraftTakesTitlePitchAndHeadingOfItsPath) {
@@ -156,8 +156,8 @@ TEST_F(Placement, PlacedAirborneAircraftTakesTitlePitchAndHeadingOfItsPath) {
     a.path.front().roll = 0.1;
     lf_tryPlaceLive(a);
     ASSERT_EQ(a.simStatus, createRequested);
-    EXPECT_EQ(a.title, "Demo A320 DLH");
-    EXPECT_EQ(pending::matchingLists().titleCache.at(20001), "Demo A320 DLH");
+    EXPECT_EQ(a.title, "Demo A320 ZZZ");  // a private aircraft takes the generic livery of its type
+    EXPECT_EQ(g_titleCache.at(20001), "Demo A320 ZZZ");
     EXPECT_EQ(a.airl, "PVT");
     EXPECT_EQ(a.state, airborne);
     EXPECT_NEAR(a.position.pitch, (-3.0 + 500.0 / 600.0 * 2.2) * kDegToRad, 1e-12);

@@ -15,9 +15,10 @@
 #include "simlink/sim_link_state.h"
 #include "simlink/sim_queues.h"
 #include "aircraft/dbase.h"
-#include "aircraft/pending_aircraft.h"
+#include "aircraft/livery_matching.h"
 #include "airports/airport_state.h"
 #include "support/dbase_builder.h"
+#include "support/livery_tables_builder.h"
 #include "traffic/placement.h"
 #include "traffic/sim_event_drain.h"
 #include "traffic/traffic_filter.h"
@@ -55,10 +56,9 @@ public:
 
     static void clearAll() {
         gf_resetTraffic();
+        buildFixtureLiveries();
         gf_resetAirportState();
         g_staticParkingActive = false;
-        pending::matchingLists() = {};
-        pending::setInstalledTitlesForTest({{"Demo A320 DLH", "A320"}, {"Demo 747 GEC", "B744"}});
         g_newLiveToCompare.clear();
         {
             std::lock_guard lock(g_simConnectMutex);
@@ -84,6 +84,18 @@ public:
         COLLISION_USER_AIR.value = true;
         COLLISION_USER_GND.value = true;
         LOG.value = false;
+    }
+
+    // The installed liveries, of a large and a heavy type (so that no light
+    // type stands in for an unknown type): DLH A320, a generic A320, GEC B744.
+    static void buildFixtureLiveries() {
+        const auto large = g_largeModels, heavy = g_heavyModels;
+        g_largeModels.insert("A320");
+        g_heavyModels.insert("B744");
+        gf_buildLiveryTablesForTest({{gf_livery("DLH", "A320", "Demo A320 DLH"), gf_livery("ZZZ", "A320", "Demo A320 ZZZ"),
+                                      gf_livery("GEC", "B744", "Demo 747 GEC")}});
+        g_largeModels = large;
+        g_heavyModels = heavy;
     }
 
     // A live aircraft built from a record as the feed intake builds it.

@@ -136,13 +136,13 @@ TEST_F(TrafficLink, CreatedAircraftIsPairedGetsItsPlanAndItsEventsOnTheCountdown
 TEST_F(TrafficLink, TitleTheSimulatorLacksIsRefusedAndTheAircraftErased) {
     placed(20002, "DLH9AB", "Title Not Installed");
     ASSERT_TRUE(tickUntil([&] { return live(20002) == nullptr; }));
-    EXPECT_EQ(pending::matchingLists().uncreatableTitles.size(), 1u);
+    EXPECT_EQ(g_uncreatableTitles.size(), 1u);
     std::lock_guard lock(g_mainWindow.messageMutex);
     EXPECT_NE(g_mainWindow.messageText.find("could not be created by your Sim!"), std::string::npos);
 }
 
 TEST_F(TrafficLink, TwentiethRefusedTitleShowsTheErrorAndTheLoopRunsOn) {
-    auto& refused = pending::matchingLists().uncreatableTitles;
+    auto& refused = g_uncreatableTitles;
     static const std::vector<std::string> earlier = [] {
         std::vector<std::string> t;
         for (int i = 0; i < 19; ++i) t.push_back("Refused " + std::to_string(i));

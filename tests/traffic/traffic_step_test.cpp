@@ -192,8 +192,8 @@ TEST_F(TrafficStep, ResetEmptiesEveryTrafficTable) {
     g_ghostCallsigns.push_back("DLH1_");
     g_fastRangeRequest = true;
     g_createdCountdowns.push_back(SimEvent{});
-    pending::matchingLists().unmatched.insert("key");
-    pending::matchingLists().titleCache[20001] = "t";
+    g_unmatched.insert("key");
+    g_titleCache[20001] = "t";
     g_mainWindow.liveCount = 3;
     {
         std::lock_guard lock(g_trafficQueueMutex);
@@ -209,8 +209,8 @@ TEST_F(TrafficStep, ResetEmptiesEveryTrafficTable) {
     EXPECT_TRUE(g_ghostCallsigns.empty());
     EXPECT_TRUE(g_createdCountdowns.empty());
     EXPECT_FALSE(g_fastRangeRequest);
-    EXPECT_TRUE(pending::matchingLists().unmatched.empty());
-    EXPECT_TRUE(pending::matchingLists().titleCache.empty());
+    EXPECT_TRUE(g_unmatched.empty());
+    EXPECT_TRUE(g_titleCache.empty());
     EXPECT_EQ(g_mainWindow.liveCount.load(), 0);
     std::lock_guard lock(g_trafficQueueMutex);
     EXPECT_TRUE(g_trafficQueue.empty());
