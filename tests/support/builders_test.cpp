@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "foundation/options.h"
@@ -22,23 +21,16 @@ class TrafficBuilders : public ::testing::Test {
 protected:
     void SetUp() override {
         gf_resetProgramState();
-        reader = std::make_unique<TrafficReader>();
-        reader->setReferencePosition({50.0, 8.6});
         g_rangeNm = 40.0;
         g_tickCounter = 0;
         gf_setAcceptTraffic(true);
+        input = std::make_unique<ReaderFeed>();
     }
     std::vector<TrafficRecord> feed(const std::string& line) {
-        datagram = line;
-        reader->text = datagram;
-        reader->processDatagram();
-        std::lock_guard<std::mutex> lock(g_trafficQueueMutex);
-        std::vector<TrafficRecord> out(g_trafficQueue.begin(), g_trafficQueue.end());
-        g_trafficQueue.clear();
-        return out;
+        input->feed(line);
+        return input->taken();
     }
-    std::unique_ptr<TrafficReader> reader;
-    std::string datagram;
+    std::unique_ptr<ReaderFeed> input;
 };
 
 TEST_F(TrafficBuilders, ExampleLineBecomesTheExampleRecord) {

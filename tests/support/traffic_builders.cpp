@@ -1,5 +1,10 @@
 #include "support/traffic_builders.h"
 
+#include <mutex>
+
+#include "traffic/traffic_queue.h"
+#include "traffic/traffic_reader.h"
+
 TrafficLine::TrafficLine() : fields(rtfeed::kFieldCount, "x") {
     for (std::size_t i = 0; i < rtfeed::kFieldCount; ++i)
         if (const char* example = rtfeed::gf_exampleValue(i)) fields[i] = example;
@@ -58,4 +63,21 @@ TrafficRecord gf_exampleGroundRecord(std::uint32_t hexid, double timestamp, int3
     r.waypoint.groundSpeed = 12;
     r.waypoint.airborne = false;
     return r;
+}
+
+ReaderFeed::ReaderFeed() : traffic(std::make_unique<TrafficReader>()) { traffic->setReferencePosition({50.0, 8.6}); }
+
+ReaderFeed::~ReaderFeed() = default;
+
+void ReaderFeed::feed(const std::string& line) {
+    datagram = line;
+    traffic->text = datagram;
+    traffic->processDatagram();
+}
+
+std::vector<TrafficRecord> ReaderFeed::taken() {
+    std::lock_guard<std::mutex> lock(g_trafficQueueMutex);
+    std::vector<TrafficRecord> out(g_trafficQueue.begin(), g_trafficQueue.end());
+    g_trafficQueue.clear();
+    return out;
 }

@@ -5,6 +5,7 @@
 // invariants rather than every number.
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "airports/stand_choice.h"
 #include "airports/stand_learning.h"
 #include "support/log_capture.h"
+#include "support/traffic_builders.h"
+#include "traffic_feed.h"
 #include "traffic/traffic_filter.h"
 #include "traffic/weather_reader.h"
 #include "traffic_fixture.h"
@@ -30,6 +33,12 @@ struct Report {
     double altitude;       // 0 on the ground
     double verticalSpeed;  // ft/min
     double track = 90.0;
+};
+
+// A report as the reader queues it, and the tick it arrives at.
+struct Arrival {
+    int tick;
+    Waypoint waypoint;
 };
 
 // Reports of an aircraft heading east along the 50th parallel from 8.5 E, one
@@ -82,14 +91,9 @@ protected:
     }
 
     // A live aircraft in the simulator at the first report's place.
-    LiveAircraft& aircraftAt(const Report& first, uint32_t state, const std::string& type = "A320") {
-        TrafficRecord r = makeRecord(40001, 1000.0, first.gs, first.altitude, "DLH4AB", type);
-        r.waypoint.lat = first.lat;
-        r.waypoint.lon = first.lon;
-        r.waypoint.track = first.track;
-        r.waypoint.verticalSpeed = first.verticalSpeed;
-        r.waypoint.trueAirspeed = first.gs;
-        r.waypoint.dueTick = first.arrivalTick + 3000;
+    LiveAircraft& aircraftAtPoint(const Waypoint& first, uint32_t state, const std::string& type = "A320") {
+        TrafficRecord r = makeRecord(40001, 1000.0, first.groundSpeed, first.altitude, "DLH4AB", type);
+        r.waypoint = first;
         LiveAircraft& a = addLive(r);
         a.simStatus = inSim;
         a.objectId = 100;
@@ -102,6 +106,9 @@ protected:
         a.position.altitude = first.altitude > 0.0 ? first.altitude : a.staticCg;
         a.agl = first.altitude > 0.0 ? first.altitude : 0.0;
         return a;
+    }
+    LiveAircraft& aircraftAt(const Report& first, uint32_t state, const std::string& type = "A320") {
+        return aircraftAtPoint(point(first), state, type);
     }
 
     static Waypoint point(const Report& r) {
@@ -118,17 +125,18 @@ protected:
         return w;
     }
 
-    // Runs the traffic step over the reports; the harness reports the height
-    // above a flat world at sea level and the touchdown. `each` sees every tick.
-    void fly(LiveAircraft& a, const std::vector<Report>& reports, int ticks,
+    // Runs the traffic step over the reports, each joining the path at its
+    // arrival tick; the harness reports the height above a flat world at sea
+    // level and the touchdown. `each` sees every tick.
+    void fly(LiveAircraft& a, const std::vector<Arrival>& reports, int ticks,
              const std::function<void(const LiveAircraft&)>& each = {}) {
         const uint32_t hexid = a.hexid;
         std::size_t next = 1;
         for (int i = 0; i < ticks; ++i) {
             LiveAircraft* live = find(hexid);
             if (!live || live->simStatus != inSim) return;
-            while (next < reports.size() && reports[next].arrivalTick <= g_tickCounter.load())
-                live->addReportedPosition(point(reports[next++]));
+            while (next < reports.size() && reports[next].tick <= g_tickCounter.load())
+                live->addReportedPosition(reports[next++].waypoint);
             live->agl = std::max(0.0, live->position.altitude - (live->onGround ? live->staticCg : 0.0));
             if (!live->onGround && live->transitionCountdown <= 1 && live->position.altitude <= live->staticCg)
                 live->touchDown();
@@ -140,6 +148,13 @@ protected:
                         std::isfinite(live->position.altitude) && std::isfinite(live->position.heading));
             if (each) each(*live);
         }
+    }
+
+    void fly(LiveAircraft& a, const std::vector<Report>& reports, int ticks,
+             const std::function<void(const LiveAircraft&)>& each = {}) {
+        std::vector<Arrival> arrivals;
+        for (const Report& r : reports) arrivals.push_back({r.arrivalTick, point(r)});
+        fly(a, arrivals, ticks, each);
     }
 
     static LiveAircraft* find(uint32_t hexid) {
@@ -156,6 +171,27 @@ protected:
         gf_publishStandSnapshot();
         return g_stands.back().number;
     }
+
+    // Parked at the place of `stand`, facing east, on the stand with that number.
+    LiveAircraft& parkedAt(const Report& stand, std::int32_t number) {
+        LiveAircraft& a = aircraftAt(stand, parked);
+        a.standLat = stand.lat;
+        a.standLon = stand.lon;
+        a.standHeading = 90.0 * kDegToRad;
+        a.standId = static_cast<uint32_t>(number);
+        return a;
+    }
+
+    // A report this many metres east of the stand (west when negative), one
+    // second after the one before it.
+    static void reportFromStand(LiveAircraft& a, const Report& stand, double metresEast) {
+        Waypoint w = point(stand);
+        w.lon = stand.lon + metresEast / kMetresPerDegreeLon;
+        w.dueTick = g_tickCounter.load() + 3000;
+        g_tickCounter = g_tickCounter.load() + 100;
+        a.addReportedPosition(w);
+    }
+    static constexpr double kMetresPerDegreeLon = 1852.0 * 60.0 * 0.6427876096865394;  // at 50 degrees north
 
     static double metresBetween(double lat1, double lon1, double lat2, double lon2) {
         return gf_distanceNm({lat1, lon1}, {lat2, lon2}) * 1852.0;
@@ -409,20 +445,9 @@ TEST_F(Motion, ReportsJoinThePathByTheRulesOfTheirPhase) {
 
 TEST_F(Motion, ParkedAircraftLeavesItsStandOnlyAfterCountedStepsAwayAndPullsOutAhead) {
     const Report start{0, 50.0, 8.5, 0.0, 0.0, 0.0, 90.0};
-    LiveAircraft& a = aircraftAt(start, parked);
-    a.standLat = start.lat;
-    a.standLon = start.lon;
-    a.standHeading = 90.0 * kDegToRad;
-    a.standId = 3;
+    LiveAircraft& a = parkedAt(start, 3);
     a.halfSpan = 20.0 / 1852.0;  // 20 m
-    const double mPerDegLon = 1852.0 * 60.0 * std::cos(50.0 * kDegToRad);
-    auto reportAt = [&](double metresEast) {
-        Waypoint w = point(start);
-        w.lon = start.lon + metresEast / mPerDegLon;
-        w.dueTick = g_tickCounter.load() + 3000;
-        g_tickCounter = g_tickCounter.load() + 100;
-        a.addReportedPosition(w);
-    };
+    const auto reportAt = [&](double metresEast) { reportFromStand(a, start, metresEast); };
     reportAt(1.0);  // first report at the stand
     EXPECT_FALSE(a.leavingStand);
     reportAt(4.5);  // one counted step of 3 m or more
@@ -514,19 +539,8 @@ TEST_F(Motion, ParkedAircraftWhoseReportsLieBehindPushesBackStraightAndStartsIts
     const Report start{0, 50.0, 8.5, 0.0, 0.0, 0.0, 90.0};
     const std::int32_t number = addStand(start.lat, start.lon, 90.0, 25.0);
     gf_setStandOccupied(number, true);
-    LiveAircraft& a = aircraftAt(start, parked);
-    a.standLat = start.lat;
-    a.standLon = start.lon;
-    a.standHeading = 90.0 * kDegToRad;
-    a.standId = static_cast<uint32_t>(number);
-    const double mPerDegLon = 1852.0 * 60.0 * std::cos(50.0 * kDegToRad);
-    for (double metresWest : {1.0, 7.0, 13.0, 19.0, 25.0}) {
-        Waypoint w = point(start);
-        w.lon = start.lon - metresWest / mPerDegLon;
-        w.dueTick = g_tickCounter.load() + 3000;
-        g_tickCounter = g_tickCounter.load() + 100;
-        a.addReportedPosition(w);
-    }
+    LiveAircraft& a = parkedAt(start, number);
+    for (double metresWest : {1.0, 7.0, 13.0, 19.0, 25.0}) reportFromStand(a, start, -metresWest);
     ASSERT_TRUE(a.leavingStand);
     EXPECT_FALSE(gf_standNumbered(number)->occupied) << "the stand is free once the aircraft leaves it";
     std::vector<uint32_t> states;
@@ -540,12 +554,74 @@ TEST_F(Motion, ParkedAircraftWhoseReportsLieBehindPushesBackStraightAndStartsIts
     EXPECT_EQ(states, (std::vector<uint32_t>{parked, pushback, engineStart}));
     const LiveAircraft* live = find(40001);
     ASSERT_NE(live, nullptr);
-    EXPECT_NEAR((start.lon - westmostLon) * mPerDegLon, 2.5 * 25.0, 1.0) << "pushed back 2.5 stand radii";
+    EXPECT_NEAR((start.lon - westmostLon) * kMetresPerDegreeLon, 2.5 * 25.0, 1.0) << "pushed back 2.5 stand radii";
     EXPECT_NEAR(live->position.lat, start.lat, 1e-6) << "straight back";
     EXPECT_LT(mostOffHeadingDeg, 0.5) << "nose to the stand all the way";
     const auto events = takeClientEvents();
     EXPECT_TRUE(sawEvent(events, kEngineAutoStart, 0));
     EXPECT_TRUE(sawEvent(events, kTaxiLightsSet, 1)) << "the pushback lights";
+}
+
+// The reports of one aircraft of the demo recording, through the real reader,
+// each arriving at its recorded second.
+std::vector<Arrival> demoReports(const std::string& callsign) {
+    std::ifstream in(std::string(VNTR_SOURCE_DIR_DEFAULT) + "/demo/traffic/eddf_demo.rec");
+    ReaderFeed input;
+    gf_setAcceptTraffic(true);
+    std::vector<Arrival> out;
+    for (std::string text; std::getline(in, text);) {
+        const auto entry = feed::parseEntry(text);
+        if (!entry || entry->kind != 'T') continue;
+        const int tick = static_cast<int>(std::lround(entry->at * 100.0));
+        g_tickCounter = tick;
+        input.feed(entry->payload);
+        for (const TrafficRecord& r : input.taken())
+            if (r.callsign == callsign) out.push_back({tick, r.waypoint});
+    }
+    g_tickCounter = 0;
+    return out;
+}
+
+// The demo recording's departure and arrival, through the real reader and the
+// traffic step: each leaves or reaches the ground when its reports do (the
+// segments are timed from the reported speeds, so reports whose positions do
+// not fit their speeds show here as an aircraft early or late), and keeps to
+// the reported runway.
+TEST_F(Motion, DemoRecordingLiftsOffAndTouchesDownWhenItsReportsDo) {
+    // Frankfurt is the park airport; the harness's world is flat at sea level.
+    gf_setParkAirportFilter({"EDDF", "FRA", 50.0333, 8.5706, 0.0});
+    struct Case {
+        const char* callsign;
+        const char* type;
+        bool departure;
+    };
+    for (const Case& c : {Case{"DLH400", "B748", true}, Case{"CFG5TW", "A320", false}}) {
+        SCOPED_TRACE(c.callsign);
+        g_liveAircraft.clear();
+        std::vector<Arrival> reports = demoReports(c.callsign);
+        ASSERT_GT(reports.size(), 20u);
+        // The reported change of ground: the first report in the air, or on the ground.
+        const auto change = std::find_if(reports.begin(), reports.end(),
+                                         [&](const Arrival& r) { return r.waypoint.airborne == c.departure; });
+        ASSERT_NE(change, reports.end());
+        const int reportedDue = change->waypoint.dueTick;
+        const double runwayLon = c.departure ? change->waypoint.lon : 0.0;
+        g_tickCounter = reports.front().tick;
+        LiveAircraft& a = aircraftAtPoint(reports.front().waypoint, c.departure ? taxi : airborne, c.type);
+        int changedAt = -1;
+        double farthestOffRunwayM = 0.0;
+        fly(a, reports, reports.back().tick - reports.front().tick + 3000, [&](const LiveAircraft& live) {
+            if (changedAt < 0 && live.onGround != c.departure) changedAt = g_tickCounter.load();
+            if (c.departure && live.takeOffStarted && live.onGround && live.position.lat < change->waypoint.lat + 0.01)
+                farthestOffRunwayM = std::max(farthestOffRunwayM, metresBetween(live.position.lat, live.position.lon,
+                                                                                live.position.lat, runwayLon));
+        });
+        ASSERT_GT(changedAt, 0);
+        EXPECT_NEAR(changedAt, reportedDue, 1500) << "within 15 s of its reports";
+        if (c.departure) {
+            EXPECT_LT(farthestOffRunwayM, 5.0) << "rolls along the runway";
+        }
+    }
 }
 
 TEST_F(Motion, CurveFollowsItsQuadraticPathAndStaysBeforeItsEnd) {

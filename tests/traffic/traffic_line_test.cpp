@@ -64,8 +64,8 @@ class TrafficLineTest : public ::testing::TestWithParam<LineCase> {
 protected:
     void SetUp() override {
         gf_resetProgramState();
-        reader = std::make_unique<TrafficReader>();
-        reader->setReferencePosition({50.0, 8.6});
+        input = std::make_unique<ReaderFeed>();
+        reader = &input->reader();
         g_rangeNm = 40.0;
         g_autoRange10Nm = false;
         g_staticParkingActive = false;
@@ -75,19 +75,10 @@ protected:
         std::lock_guard<std::mutex> lock(g_trafficQueueMutex);
         g_trafficQueue.clear();
     }
-    void feed(const std::string& line) {
-        datagram = line;
-        reader->text = datagram;
-        reader->processDatagram();
-    }
-    std::vector<TrafficRecord> taken() {
-        std::lock_guard<std::mutex> lock(g_trafficQueueMutex);
-        std::vector<TrafficRecord> out(g_trafficQueue.begin(), g_trafficQueue.end());
-        g_trafficQueue.clear();
-        return out;
-    }
-    std::unique_ptr<TrafficReader> reader;
-    std::string datagram;
+    void feed(const std::string& line) { input->feed(line); }
+    std::vector<TrafficRecord> taken() { return input->taken(); }
+    std::unique_ptr<ReaderFeed> input;
+    TrafficReader* reader = nullptr;
 };
 
 TEST_P(TrafficLineTest, FieldRules) {

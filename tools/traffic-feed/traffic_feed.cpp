@@ -54,6 +54,16 @@ std::optional<Entry> parseEntry(const std::string& raw) {
     return e;
 }
 
+std::vector<Entry> cutRecording(const std::vector<Entry>& entries, double from, double until) {
+    std::vector<Entry> part;
+    for (const Entry& e : entries) {
+        if (e.at < from || e.at > until) continue;
+        part.push_back(e);
+        part.back().at -= from;
+    }
+    return part;
+}
+
 std::vector<Entry> loadRecording(const std::string& path, std::vector<std::string>* errors) {
     std::vector<Entry> entries;
     std::ifstream in(path, std::ios::binary);

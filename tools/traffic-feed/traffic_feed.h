@@ -36,6 +36,9 @@ struct Entry {
 std::vector<Entry> loadRecording(const std::string& path, std::vector<std::string>* errors = nullptr);
 // One recording line; nothing when it is not an entry (comment, empty, bad).
 std::optional<Entry> parseEntry(const std::string& line);
+// The entries from `from` to `until` seconds (both included), their offsets
+// counted from `from`: a part of a recording to be played as a whole.
+std::vector<Entry> cutRecording(const std::vector<Entry>& entries, double from, double until);
 
 struct Options {
     std::string host = "127.0.0.1";
