@@ -16,7 +16,6 @@
 #include "simlink/sim_link_state.h"
 #include "simlink/sim_queues.h"
 #include "traffic/reader_status.h"
-#include "traffic/traffic_filter.h"
 #include "traffic/readers.h"
 #include "traffic/traffic_filter.h"
 #include "ui/main_window.h"
@@ -524,6 +523,132 @@ TEST_F(ProgramRun, AutomaticRadiusOnTheGroundKeepsFarTrafficOut) {
     EXPECT_EQ(exitCode(), 0);
 }
 
+// The tracks of the live aircraft in the simulator by tail number, removed ones included.
+std::map<std::string, vsim::Track> lf_tracksByTail(const vsim::Simulator& sim) {
+    std::map<std::string, vsim::Track> tracks;
+    for (vsim::Track& t : sim.tracks()) tracks[t.tailNumber] = std::move(t);
+    return tracks;
+}
+
+bool lf_leftTheGround(const vsim::Track& t) {
+    for (std::size_t i = 1; i < t.points.size(); ++i)
+        if (t.points[i - 1].onGround && !t.points[i].onGround) return true;
+    return false;
+}
+
+bool lf_reachedTheGround(const vsim::Track& t) {
+    for (std::size_t i = 1; i < t.points.size(); ++i)
+        if (!t.points[i - 1].onGround && t.points[i].onGround) return true;
+    return false;
+}
+
+// How far the aircraft moved on the ground after it had been in the air [m].
+double lf_metresOnTheGroundAfterTheAir(const vsim::Track& t) {
+    double metres = 0.0;
+    bool wasInTheAir = false;
+    for (std::size_t i = 1; i < t.points.size(); ++i) {
+        wasInTheAir = wasInTheAir || !t.points[i - 1].onGround;
+        if (wasInTheAir && t.points[i - 1].onGround && t.points[i].onGround)
+            metres += gf_distanceNm({t.points[i - 1].lat, t.points[i - 1].lon}, {t.points[i].lat, t.points[i].lon}) * 1852;
+    }
+    return metres;
+}
+
+// Every point finite, and no step turning back on the step before it.
+void lf_expectSmoothTrack(const vsim::Track& t) {
+    SCOPED_TRACE(t.tailNumber);
+    for (const vsim::TrackPoint& p : t.points)
+        ASSERT_TRUE(std::isfinite(p.lat) && std::isfinite(p.lon) && std::isfinite(p.altitudeFt));
+    for (std::size_t i = 2; i < t.points.size(); ++i) {
+        const LatLon a{t.points[i - 2].lat, t.points[i - 2].lon};
+        const LatLon b{t.points[i - 1].lat, t.points[i - 1].lon};
+        const LatLon c{t.points[i].lat, t.points[i].lon};
+        if (gf_distanceNm(a, b) * 1852 < 2.0 || gf_distanceNm(b, c) * 1852 < 2.0) continue;
+        double turn = std::fabs(gf_bearingRad(a, b) - gf_bearingRad(b, c)) * 180.0 / kPi;
+        if (turn > 180.0) turn = 360.0 - turn;
+        EXPECT_LT(turn, 120.0) << "back along the path at point " << i;
+    }
+}
+
+// The demo recording's busiest hundred seconds at Frankfurt, from 90 s to
+// 190 s: DLH400 taxis, rolls and lifts off from runway 18, CFG5TW touches
+// down on 25C and taxis in, DLH9AB taxis. No park airport is activated in this
+// run: the traffic filter is given Frankfurt, so that the feed's ground
+// reports near it are taken, and no stand is searched. When the recording has
+// ended, the aircraft in the air go at once (the automatic range is 10 nm on
+// the ground) and those on the ground hold at the end of their reports. The
+// run's map stays behind as a test artefact.
+TEST_F(ProgramRun, RecordedTrafficRollsLiftsOffLandsAndTaxisIn) {
+    options["MAX_HOLDING_MINUTES"] = "1";
+    options["LOG"] = "true";
+    simOptions.groundAltitudeFt = 364.0;
+    realTrafficOnThisComputer();
+    startSimulator();
+    sim->moveUser(50.0379, 8.5622, 364.0, 250.0);
+    startFeed(true, false);
+    startProgram();
+    ASSERT_TRUE(inMainLoop());
+    gf_setParkAirportFilter({"EDDF", "FRA", 50.0333, 8.5706, 364.0});
+    feed->startPlayback(feed::cutRecording(demoRecording(), 90.0, 190.0));
+    const fs::path picture = gf_binaryDir() / "artefacts" / "recorded_traffic_tracks.png";
+    fs::create_directories(picture.parent_path());
+    struct WritePicture {
+        const vsim::Simulator& sim;
+        fs::path file;
+        ~WritePicture() { sim.writeTrackPicture(file, "EDDF Frankfurt: the demo recording, 90 s to 190 s"); }
+    } writePicture{*sim, picture};
+    const auto summary = [&] {
+        std::string text;
+        for (const auto& [tail, t] : lf_tracksByTail(*sim))
+        {
+            text += fmt::format("{}: {} points, left the ground {}, reached it {}\n", tail, t.points.size(),
+                                lf_leftTheGround(t), lf_reachedTheGround(t));
+            for (std::size_t i = 0; i < t.points.size(); i += 3)
+                text += fmt::format(" {:.0f}{}", t.points[i].altitudeFt, t.points[i].onGround ? "g" : "a");
+            text += "\n";
+        }
+        return text;
+    };
+    // What the departure's object showed while it was there.
+    std::map<std::string, std::uint32_t> departureEvents;
+    const auto departed = [&] {
+        if (const auto o = sim->objectByTail("DLH400")) departureEvents = o->lastEvents;
+        const auto tracks = lf_tracksByTail(*sim);
+        return tracks.contains("DLH400") && lf_leftTheGround(tracks.at("DLH400")) &&
+               departureEvents.contains("GEAR_SET") && departureEvents.at("GEAR_SET") == 0;
+    };
+    ASSERT_TRUE(waitFor(departed, 150s)) << summary();
+    EXPECT_EQ(departureEvents["LANDING_LIGHTS_SET"], 1u);
+    EXPECT_TRUE(departureEvents.contains("SPOILERS_SET"));
+    EXPECT_TRUE(logged("DLH400   took-off", 1s));
+    ASSERT_TRUE(waitFor([&] {
+        const auto tracks = lf_tracksByTail(*sim);
+        return tracks.contains("CFG5TW") && lf_metresOnTheGroundAfterTheAir(tracks.at("CFG5TW")) > 100.0;
+    }, 120s)) << summary();
+
+    // The recording ends: the aircraft in the air go at once, those on the
+    // ground hold where their reports ended.
+    ASSERT_TRUE(waitFor([&] { return feed->playbackDone(); }, 60s));
+    ASSERT_TRUE(waitFor([&] {
+        for (const auto& o : sim->state().objects)
+            if (o.createdByClient && !o.onGround) return false;
+        return true;
+    }, 60s)) << summary();
+    const auto created = lf_createdByTail(*sim);
+    EXPECT_FALSE(created.contains("DLH400"));
+    for (const char* holding : {"CFG5TW", "DLH9AB"}) EXPECT_TRUE(created.contains(holding)) << holding;
+
+    const auto tracks = lf_tracksByTail(*sim);
+    for (const char* tail : {"DLH400", "CFG5TW", "DLH9AB"}) {
+        ASSERT_TRUE(tracks.contains(tail)) << tail;
+        lf_expectSmoothTrack(tracks.at(tail));
+    }
+    EXPECT_TRUE(lf_reachedTheGround(tracks.at("CFG5TW")));
+    EXPECT_TRUE(sim->writeTrackPicture(picture, "EDDF Frankfurt: the demo recording, 90 s to 190 s"));
+    shell->requestClose();
+    EXPECT_EQ(exitCode(), 0);
+}
+
 // Follows one aircraft of the recording in the stand-in until its object has
 // gone: when it first came within reach of the user (as `inReach` judges its
 // object), how far from the user it was then and when last seen, and how
@@ -725,128 +850,6 @@ TEST_F(ProgramRun, StaticAircraftParkAtTheUsersAirportAndLeaveWithIt) {
     }
     ASSERT_TRUE(logged("EDDF in sight at", 60s));
     EXPECT_TRUE(logged("Read from learned airport file: \"airports/learned/stock/EDDF.xml\"", 60s));
-// The tracks of the live aircraft in the simulator by tail number, removed ones included.
-std::map<std::string, vsim::Track> lf_tracksByTail(const vsim::Simulator& sim) {
-    std::map<std::string, vsim::Track> tracks;
-    for (vsim::Track& t : sim.tracks()) tracks[t.tailNumber] = std::move(t);
-    return tracks;
-}
-
-bool lf_leftTheGround(const vsim::Track& t) {
-    for (std::size_t i = 1; i < t.points.size(); ++i)
-        if (t.points[i - 1].onGround && !t.points[i].onGround) return true;
-    return false;
-}
-
-bool lf_reachedTheGround(const vsim::Track& t) {
-    for (std::size_t i = 1; i < t.points.size(); ++i)
-        if (!t.points[i - 1].onGround && t.points[i].onGround) return true;
-    return false;
-}
-
-// How far the aircraft moved on the ground after it had been in the air [m].
-double lf_metresOnTheGroundAfterTheAir(const vsim::Track& t) {
-    double metres = 0.0;
-    bool wasInTheAir = false;
-    for (std::size_t i = 1; i < t.points.size(); ++i) {
-        wasInTheAir = wasInTheAir || !t.points[i - 1].onGround;
-        if (wasInTheAir && t.points[i - 1].onGround && t.points[i].onGround)
-            metres += gf_distanceNm({t.points[i - 1].lat, t.points[i - 1].lon}, {t.points[i].lat, t.points[i].lon}) * 1852;
-    }
-    return metres;
-}
-
-// Every point finite, and no step turning back on the step before it.
-void lf_expectSmoothTrack(const vsim::Track& t) {
-    SCOPED_TRACE(t.tailNumber);
-    for (const vsim::TrackPoint& p : t.points)
-        ASSERT_TRUE(std::isfinite(p.lat) && std::isfinite(p.lon) && std::isfinite(p.altitudeFt));
-    for (std::size_t i = 2; i < t.points.size(); ++i) {
-        const LatLon a{t.points[i - 2].lat, t.points[i - 2].lon};
-        const LatLon b{t.points[i - 1].lat, t.points[i - 1].lon};
-        const LatLon c{t.points[i].lat, t.points[i].lon};
-        if (gf_distanceNm(a, b) * 1852 < 2.0 || gf_distanceNm(b, c) * 1852 < 2.0) continue;
-        double turn = std::fabs(gf_bearingRad(a, b) - gf_bearingRad(b, c)) * 180.0 / kPi;
-        if (turn > 180.0) turn = 360.0 - turn;
-        EXPECT_LT(turn, 120.0) << "back along the path at point " << i;
-    }
-}
-
-// The demo recording's busiest hundred seconds at Frankfurt, from 90 s to
-// 190 s: DLH400 taxis, rolls and lifts off from runway 18, CFG5TW touches
-// down on 25C and taxis in, DLH9AB taxis. No park airport is activated in this
-// run: the traffic filter is given Frankfurt, so that the feed's ground
-// reports near it are taken, and no stand is searched. When the recording has
-// ended, the aircraft in the air go at once (the automatic range is 10 nm on
-// the ground) and those on the ground hold at the end of their reports. The
-// run's map stays behind as a test artefact.
-TEST_F(ProgramRun, RecordedTrafficRollsLiftsOffLandsAndTaxisIn) {
-    options["MAX_HOLDING_MINUTES"] = "1";
-    options["LOG"] = "true";
-    simOptions.groundAltitudeFt = 364.0;
-    realTrafficOnThisComputer();
-    startSimulator();
-    sim->moveUser(50.0379, 8.5622, 364.0, 250.0);
-    startFeed(true, false);
-    startProgram();
-    ASSERT_TRUE(inMainLoop());
-    gf_setParkAirportFilter({"EDDF", "FRA", 50.0333, 8.5706, 364.0});
-    feed->startPlayback(feed::cutRecording(demoRecording(), 90.0, 190.0));
-    const fs::path picture = gf_binaryDir() / "artefacts" / "recorded_traffic_tracks.png";
-    fs::create_directories(picture.parent_path());
-    struct WritePicture {
-        const vsim::Simulator& sim;
-        fs::path file;
-        ~WritePicture() { sim.writeTrackPicture(file, "EDDF Frankfurt: the demo recording, 90 s to 190 s"); }
-    } writePicture{*sim, picture};
-    const auto summary = [&] {
-        std::string text;
-        for (const auto& [tail, t] : lf_tracksByTail(*sim))
-        {
-            text += fmt::format("{}: {} points, left the ground {}, reached it {}\n", tail, t.points.size(),
-                                lf_leftTheGround(t), lf_reachedTheGround(t));
-            for (std::size_t i = 0; i < t.points.size(); i += 3)
-                text += fmt::format(" {:.0f}{}", t.points[i].altitudeFt, t.points[i].onGround ? "g" : "a");
-            text += "\n";
-        }
-        return text;
-    };
-    // What the departure's object showed while it was there.
-    std::map<std::string, std::uint32_t> departureEvents;
-    const auto departed = [&] {
-        if (const auto o = sim->objectByTail("DLH400")) departureEvents = o->lastEvents;
-        const auto tracks = lf_tracksByTail(*sim);
-        return tracks.contains("DLH400") && lf_leftTheGround(tracks.at("DLH400")) &&
-               departureEvents.contains("GEAR_SET") && departureEvents.at("GEAR_SET") == 0;
-    };
-    ASSERT_TRUE(waitFor(departed, 150s)) << summary();
-    EXPECT_EQ(departureEvents["LANDING_LIGHTS_SET"], 1u);
-    EXPECT_TRUE(departureEvents.contains("SPOILERS_SET"));
-    EXPECT_TRUE(logged("DLH400   took-off", 1s));
-    ASSERT_TRUE(waitFor([&] {
-        const auto tracks = lf_tracksByTail(*sim);
-        return tracks.contains("CFG5TW") && lf_metresOnTheGroundAfterTheAir(tracks.at("CFG5TW")) > 100.0;
-    }, 120s)) << summary();
-
-    // The recording ends: the aircraft in the air go at once, those on the
-    // ground hold where their reports ended.
-    ASSERT_TRUE(waitFor([&] { return feed->playbackDone(); }, 60s));
-    ASSERT_TRUE(waitFor([&] {
-        for (const auto& o : sim->state().objects)
-            if (o.createdByClient && !o.onGround) return false;
-        return true;
-    }, 60s)) << summary();
-    const auto created = lf_createdByTail(*sim);
-    EXPECT_FALSE(created.contains("DLH400"));
-    for (const char* holding : {"CFG5TW", "DLH9AB"}) EXPECT_TRUE(created.contains(holding)) << holding;
-
-    const auto tracks = lf_tracksByTail(*sim);
-    for (const char* tail : {"DLH400", "CFG5TW", "DLH9AB"}) {
-        ASSERT_TRUE(tracks.contains(tail)) << tail;
-        lf_expectSmoothTrack(tracks.at(tail));
-    }
-    EXPECT_TRUE(lf_reachedTheGround(tracks.at("CFG5TW")));
-    EXPECT_TRUE(sim->writeTrackPicture(picture, "EDDF Frankfurt: the demo recording, 90 s to 190 s"));
     shell->requestClose();
     EXPECT_EQ(exitCode(), 0);
 }
