@@ -725,8 +725,8 @@ TEST_F(ProgramRun, TaxiingAircraftThatWouldTouchTheUserOnTheGroundIsRemoved) {
     EXPECT_EQ(exitCode(), 0);
 }
 
-// The user flies at 3000 ft on CFG5TW's approach line ahead of it: the
-// aircraft goes once it is within 4 nm and 1000 ft of the user.
+// The user flies on CFG5TW's final ahead of it: the aircraft goes once it
+// is within 4 nm and 1000 ft of the user.
 TEST_F(ProgramRun, ArrivalFlyingAtTheUserInTheAirIsRemoved) {
     realTrafficOnThisComputer();
     startSimulator();
@@ -735,21 +735,26 @@ TEST_F(ProgramRun, ArrivalFlyingAtTheUserInTheAirIsRemoved) {
     startProgram();
     ASSERT_TRUE(inMainLoop());
     ASSERT_TRUE(waitFor([&] { return lf_driven(lf_createdByTail(*sim), "CFG5TW"); }, 120s));
-    // Its approach runs straight from 50.095,8.840 (4200 ft) to 50.0458,8.5869
-    // (420 ft); the user flies on it about 4.5 nm ahead, where it comes
-    // within reach some 15 s later (the program learns where the user is
-    // within two seconds).
+    // Its final runs straight on a track of 249 degrees to the touchdown point
+    // 0.2 nm past the threshold, 318 ft lower for every mile; the user flies on
+    // it 2 nm ahead of the aircraft, 300 ft above the height the aircraft will
+    // have there (the program learns where the user is within two seconds).
     const auto cfg = sim->objectByTail("CFG5TW");
     ASSERT_TRUE(cfg);
-    const double x = std::clamp((50.095 - cfg->lat) / 0.0492, 0.0, 0.4) + 0.45;
+    constexpr double kFeetPerNm = 6076.11549;
+    const LatLon touchdown = gf_destinationPoint({50.04580, 8.58690}, 249.0 * kDegToRad, 0.2 * kFeetPerNm);
+    // (Past the touchdown point, when the aircraft is that close already.)
+    const double userToGo = gf_distanceNm({cfg->lat, cfg->lon}, touchdown) - 2.0;
+    const LatLon userAt = gf_destinationPoint(touchdown, 69.0 * kDegToRad, userToGo * kFeetPerNm);
+    const double userFt = 364.0 + 318.0 * std::max(userToGo, 0.0) + 300.0;
     vsim::Scenario scenario(*sim, std::cout);
     scenario.run("ground off");
-    scenario.run(fmt::format("move {:.6f} {:.6f} 3000 74", 50.095 - 0.0492 * x, 8.840 - 0.2531 * x));
+    scenario.run(fmt::format("move {:.6f} {:.6f} {:.0f} 69", userAt.lat, userAt.lon, userFt));
     const Approach a = lf_followUntilGone(*sim, "CFG5TW", [&](const vsim::ObjectState& o, double d) {
         const vsim::ObjectState user = sim->user();
         const double bearing = gf_bearingRad({user.lat, user.lon}, {o.lat, o.lon});
-        const double offLineFt = d * std::fabs(std::sin(o.headingDeg * kDegToRad - bearing)) * 6076.11549;
-        return d <= 4.0 && std::fabs(o.altitudeFt - 3000.0) < 1000.0 + 10.0 && offLineFt <= 700.0 + 10.0;
+        const double offLineFt = d * std::fabs(std::sin(o.headingDeg * kDegToRad - bearing)) * kFeetPerNm;
+        return d <= 4.0 && std::fabs(o.altitudeFt - userFt) < 1000.0 + 10.0 && offLineFt <= 700.0 + 10.0;
     }, 90s);
     ASSERT_TRUE(a.gone) << "CFG5TW still there; it came within " << a.closestNm << " nm";
     ASSERT_TRUE(a.inReach) << "gone before it came near: closest " << a.closestNm << " nm";
