@@ -48,6 +48,33 @@ bool lf_writeLines(const Container& lines, const std::filesystem::path& path)
 
 void lf_reportConversionError(const std::string& text) { gf_postMessage(text, true); }
 
+// The lines of UTF-16 bytes (a byte order mark skipped), as UTF-8.
+bool lf_utf16Lines(std::string_view bytes, bool bigEndian, std::vector<std::string>& lines)
+{
+    const std::u16string units = gf_utf16FromBytes(bytes, bigEndian);
+    std::size_t start = 0;
+    while (start < units.size()) {
+        std::size_t lf = units.find(u'\n', start);
+        const bool last = lf == std::u16string::npos;
+        if (last) {
+            lf = units.size();
+        }
+        std::size_t end = lf;
+        if (!last && end > start && units[end - 1] == u'\r') {
+            --end;
+        }
+        std::string line;
+        if (!gf_utf16ToUtf8(std::u16string_view(units).substr(start, end - start), line)) {
+            lf_reportConversionError(
+                fmt::format("conversion from error from utf16 to utf8, code: {}", EILSEQ));
+            return false;
+        }
+        lines.push_back(std::move(line));
+        start = lf + 1;
+    }
+    return true;
+}
+
 }  // namespace
 
 void gf_splitLines(std::string_view bytes, std::vector<std::string>& lines)
@@ -82,20 +109,27 @@ CharacterEncoding lf_characterEncoding(const std::filesystem::path& path)
         gf_log(fmt::format("cannot open file {} for character encoding, err: {}", path.string(), err));
         return CharacterEncoding::none_found;
     }
-    unsigned char bytes[2] = {0, 0};
-    in.read(reinterpret_cast<char*>(bytes), 2);
+    char bytes[2] = {0, 0};
+    in.read(bytes, 2);
     const std::streamsize got = in.gcount();
     in.close();
-    if (got < 2) {
+    return gf_encodingOfBytes(std::string_view(bytes, static_cast<std::size_t>(got)));
+}
+
+CharacterEncoding gf_encodingOfBytes(std::string_view bytes)
+{
+    if (bytes.size() < 2) {
         return CharacterEncoding::ANSI;
     }
-    if (bytes[0] == 0xFF && bytes[1] == 0xFE) {
+    const auto b0 = static_cast<unsigned char>(bytes[0]);
+    const auto b1 = static_cast<unsigned char>(bytes[1]);
+    if (b0 == 0xFF && b1 == 0xFE) {
         return CharacterEncoding::Unicode;
     }
-    if (bytes[0] == 0xFE && bytes[1] == 0xFF) {
+    if (b0 == 0xFE && b1 == 0xFF) {
         return CharacterEncoding::Unicode_big_endian;
     }
-    if (bytes[0] == 0xEF && bytes[1] == 0xBB) {
+    if (b0 == 0xEF && b1 == 0xBB) {
         return CharacterEncoding::UTF8_with_BOM;
     }
     return CharacterEncoding::ANSI;
@@ -113,28 +147,7 @@ bool lf_readTextFileByEncoding(CharacterEncoding encoding, const std::filesystem
         if (in.bad()) {
             return false;
         }
-        const std::u16string units = gf_utf16FromBytes(bytes, encoding == CharacterEncoding::Unicode_big_endian);
-        std::size_t start = 0;
-        while (start < units.size()) {
-            std::size_t lf = units.find(u'\n', start);
-            const bool last = lf == std::u16string::npos;
-            if (last) {
-                lf = units.size();
-            }
-            std::size_t end = lf;
-            if (!last && end > start && units[end - 1] == u'\r') {
-                --end;
-            }
-            std::string line;
-            if (!gf_utf16ToUtf8(std::u16string_view(units).substr(start, end - start), line)) {
-                lf_reportConversionError(
-                    fmt::format("conversion from error from utf16 to utf8, code: {}", EILSEQ));
-                return false;
-            }
-            lines.push_back(std::move(line));
-            start = lf + 1;
-        }
-        return true;
+        return lf_utf16Lines(bytes, encoding == CharacterEncoding::Unicode_big_endian, lines);
     }
     TextFileIn in;
     if (!in.open(path)) {
@@ -255,4 +268,50 @@ bool gf_writeLinesAtomically(const std::vector<std::string>& lines, const std::f
         bytes += kLineEnd;
     }
     return gf_replaceFileDurably(path, temp, bytes);
+}
+
+bool gf_readFileBytes(const std::filesystem::path& path, std::string& bytes, std::uintmax_t limit, bool& tooLarge)
+{
+    tooLarge = false;
+    std::ifstream in;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(path, ec)) {
+        in.open(path, std::ios::binary | std::ios::ate);
+    } else {
+        errno = EISDIR;
+    }
+    if (!in.is_open()) {
+        const int err = errno;
+        if (err != ENOENT) {
+            gf_log(fmt::format("cannot open file {} for character encoding, err: {}", path.string(), err));
+        }
+        return false;
+    }
+    const std::streamoff size = in.tellg();
+    if (size < 0) {
+        return false;
+    }
+    if (static_cast<std::uintmax_t>(size) > limit) {
+        tooLarge = true;
+        return false;
+    }
+    bytes.resize(static_cast<std::size_t>(size));
+    in.seekg(0);
+    in.read(bytes.data(), size);
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return !in.bad();
+}
+
+bool gf_textLinesFromBytes(std::string_view bytes, std::vector<std::string>& lines)
+{
+    const CharacterEncoding encoding = gf_encodingOfBytes(bytes);
+    if (encoding == CharacterEncoding::Unicode || encoding == CharacterEncoding::Unicode_big_endian) {
+        return lf_utf16Lines(bytes, encoding == CharacterEncoding::Unicode_big_endian, lines);
+    }
+    const std::size_t first = lines.size();
+    gf_splitLines(bytes, lines);
+    if (encoding == CharacterEncoding::UTF8_with_BOM && lines.size() > first) {
+        lines[first].erase(0, 3);
+    }
+    return true;
 }

@@ -6,10 +6,12 @@
 //
 // Lines: a line ends at LF; a CR directly before the LF is not part of it; a
 // last line without LF is delivered; a final LF adds no empty line.
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 enum class CharacterEncoding {
@@ -23,6 +25,8 @@ enum class CharacterEncoding {
 
 // Probes the first two bytes; logs and gives none_found when the file cannot be opened.
 CharacterEncoding lf_characterEncoding(const std::filesystem::path& path);
+// The encoding that the first two of these bytes show (the probe's rule).
+CharacterEncoding gf_encodingOfBytes(std::string_view bytes);
 // Appends the file's lines as UTF-8; false when it cannot be opened or a UTF-16
 // line cannot be converted (the lines before it stay).
 bool lf_readTextFileByEncoding(CharacterEncoding encoding, const std::filesystem::path& path,
@@ -30,6 +34,14 @@ bool lf_readTextFileByEncoding(CharacterEncoding encoding, const std::filesystem
 // Probe, then read: the entry point for files of unknown encoding. False when
 // the file cannot be read completely.
 bool gf_readExtTextFileToStringVector(const std::filesystem::path& path, std::vector<std::string>& lines);
+
+// The file read into memory with one open: false when it cannot be opened
+// (logged as by the probe; a file that is gone is not logged) or read, and
+// when it has more than `limit` bytes (`tooLarge` set then, nothing read).
+bool gf_readFileBytes(const std::filesystem::path& path, std::string& bytes, std::uintmax_t limit, bool& tooLarge);
+// The lines of a file's bytes held in memory, decoded by their byte order mark
+// as lf_readTextFileByEncoding decodes the file (appending; false as there).
+bool gf_textLinesFromBytes(std::string_view bytes, std::vector<std::string>& lines);
 
 // Splits bytes into lines by the rules above (appending).
 void gf_splitLines(std::string_view bytes, std::vector<std::string>& lines);
