@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <type_traits>
 
 #include <fmt/format.h>
 
@@ -21,6 +22,7 @@
 #include "simlink/sim_link_state.h"
 #include "simlink/sim_queues.h"
 #include "traffic/flight_plans.h"
+#include "traffic/live_index.h"
 #include "ui/messages.h"
 
 std::vector<SimEvent> g_createdCountdowns;
@@ -60,6 +62,7 @@ void lf_erase(std::vector<Record>& list, Record* record) {
     Record& last = list.back();
     if (record != &last) *record = std::move(last);
     list.pop_back();
+    if constexpr (std::is_same_v<Record, LiveAircraft>) gf_liveAircraftChanged();
 }
 
 void lf_onCreationRefused(const SimEvent& event) {

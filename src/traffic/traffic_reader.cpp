@@ -183,10 +183,12 @@ void TrafficReader::processLine() {
     } catch (...) {
     }
     if (!queue && heardCallsign.empty()) return;
+    bool dropping = false;
     try {
         std::lock_guard<std::mutex> lock(g_trafficQueueMutex);
         if (!heardCallsign.empty()) lf_noteHeard(heardCallsign);
         if (!queue || !g_acceptTraffic) return;
+        dropping = gf_makeRoomInTrafficQueue(line.hexid);
         g_trafficQueue.emplace_back([&](TrafficRecord& record) {
             record.waypoint = line.waypoint;
             record.waypoint.dueTick = g_tickCounter.load() + 3000;
@@ -201,6 +203,9 @@ void TrafficReader::processLine() {
     } catch (const std::exception& e) {
         logBadInputOnce("exception", fmt::format("exception in processLine: {}", e.what()));
     }
+    if (dropping)
+        gf_log(fmt::format("Traffic comes faster than it is taken: {} records wait, older reports are dropped",
+                           kTrafficQueueLimit));
 }
 
 bool TrafficReader::lf_parseLine(ParsedLine& line) {

@@ -12,6 +12,7 @@
 #include "aircraft/livery_matching.h"
 #include "airports/static_parking.h"
 #include "traffic/collision_rules.h"
+#include "traffic/live_index.h"
 #include "traffic/removal_rules.h"
 #include "foundation/geometry.h"
 #include "foundation/log.h"
@@ -198,8 +199,8 @@ void gf_trafficTick() {
 }
 
 void lf_takeTrafficRecord(TrafficRecord& record) {
-    for (LiveAircraft& aircraft : g_liveAircraft)
-        if (lf_matchesRecord(aircraft, record)) return;
+    // Ids are unique among the live aircraft: only the one with the record's id can match it.
+    if (LiveAircraft* aircraft = gf_liveByHexid(record.hexid); aircraft && lf_matchesRecord(*aircraft, record)) return;
     // The same aircraft under a second id.
     if (!record.callsign.empty() &&
         std::any_of(g_liveAircraft.begin(), g_liveAircraft.end(), [&](const LiveAircraft& a) {
@@ -235,7 +236,10 @@ void lf_moveLiveAircraft() {
             lf_tryPlaceLive(aircraft);
         anyErase = anyErase || aircraft.eraseNow;
     }
-    if (anyErase) std::erase_if(g_liveAircraft, [](const LiveAircraft& a) { return a.eraseNow; });
+    if (anyErase) {
+        std::erase_if(g_liveAircraft, [](const LiveAircraft& a) { return a.eraseNow; });
+        gf_liveAircraftChanged();
+    }
     lf_publishPositions();
 }
 
@@ -283,5 +287,6 @@ void gf_resetTraffic() {
     g_fastRangeRequest = false;
     gf_resetParkingTables();
     g_liveAircraft.clear();
+    gf_liveAircraftChanged();
     g_unmatched.clear();
 }
