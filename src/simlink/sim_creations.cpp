@@ -28,11 +28,6 @@ bool lf_isCreationRequest(std::uint32_t requestId) {
     return requestId >= kReqCreateFirst && requestId <= kReqCreateLast;
 }
 
-void lf_removeObject(std::uint32_t objectId) {
-    if (FAILED(SimConnect_AIRemoveObject(g_hSimConnect, objectId, kReqRemoveObject)))
-        gf_log(fmt::format("{}!Simconnect call to remove AI ac from sim failed, id {}?", gf_utcNowHms(), objectId));
-}
-
 bool lf_anyUnassigned() {
     return std::any_of(g_sentCreates.begin(), g_sentCreates.end(), [](const SentCreate& s) { return s.objectId == 0; });
 }
@@ -57,7 +52,7 @@ void lf_onAssignedObjectId(std::uint32_t requestId, std::uint32_t objectId) {
     // A creation withdrawn before its object came: the program does not want it.
     gf_logError(fmt::format("object {} of a creation given up, removed", objectId));
     std::lock_guard lock(g_simConnectMutex);
-    lf_removeObject(objectId);
+    lf_removeAiObject(objectId);
 }
 
 std::optional<SentCreate> lf_takeCreationOfObject(std::uint32_t objectId) {
@@ -67,6 +62,10 @@ std::optional<SentCreate> lf_takeCreationOfObject(std::uint32_t objectId) {
     SentCreate taken = std::move(*it);
     g_sentCreates.erase(it);
     return taken;
+}
+
+bool lf_isProgramObject(std::uint32_t objectId) {
+    return std::find(g_programObjects.begin(), g_programObjects.end(), objectId) != g_programObjects.end();
 }
 
 void lf_forgetProgramObject(std::uint32_t objectId) {
@@ -88,9 +87,7 @@ void lf_withdrawUnpairedCreations(std::chrono::steady_clock::time_point now) {
     {
         std::lock_guard lock(g_simConnectMutex);
         for (const SentCreate& e : expired) {
-            if (e.objectId == 0) continue;
-            lf_removeObject(e.objectId);
-            lf_forgetProgramObject(e.objectId);
+            if (e.objectId != 0) lf_removeAiObject(e.objectId);
         }
     }
     for (const SentCreate& e : expired) {
@@ -116,7 +113,8 @@ void lf_removeProgramObjects() {
     lf_dropCreationsAndSendRemovals();
     g_clientEventQueue.clear();
     g_positionFront->clear();
-    for (std::uint32_t id : g_programObjects) lf_removeObject(id);
+    const std::vector<std::uint32_t> objects = g_programObjects;
+    for (std::uint32_t id : objects) lf_removeAiObject(id);
     g_programObjects.clear();
     g_sentCreates.clear();
 }

@@ -34,6 +34,8 @@ void lf_onAssignedObjectId(std::uint32_t requestId, std::uint32_t objectId);
 // Takes the sent creation whose assigned object is `objectId`.
 std::optional<SentCreate> lf_takeCreationOfObject(std::uint32_t objectId);
 
+// An object the simulator assigned to one of the program's creations.
+bool lf_isProgramObject(std::uint32_t objectId);
 // The object left the simulator, or its removal went out.
 void lf_forgetProgramObject(std::uint32_t objectId);
 

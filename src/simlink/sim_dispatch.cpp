@@ -116,7 +116,8 @@ void lf_onObjectAddRemove(const SIMCONNECT_RECV_EVENT_OBJECT_ADDREMOVE& e)
     if (e.eObjType != SIMCONNECT_SIMOBJECT_TYPE_AIRCRAFT) return;
     const std::uint32_t id = e.dwData;
     if (e.uEventID == kEvObjectAdded) {
-        if (id > g_userObjectId) g_addedObjectIds.push_back(id);
+        // The program's own objects are known by their assigned ids already.
+        if (id > g_userObjectId && !lf_isProgramObject(id)) g_addedObjectIds.push_back(id);
     } else if (e.uEventID == kEvObjectRemoved) {
         // An object that goes before its data came is forgotten here, so that
         // the list of new objects does not grow with foreign traffic.

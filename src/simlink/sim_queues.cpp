@@ -43,20 +43,6 @@ void lf_createAiObject(const CreationRequest& request)
                                        std::chrono::steady_clock::now()});
 }
 
-void lf_removeAiObject(std::uint32_t objectId)
-{
-    if (objectId <= g_userObjectId) {
-        gf_log(fmt::format("{}!Simconnect call to remove AI ac with objectId {}", gf_utcNowHms(), objectId));
-        return;
-    }
-    if (FAILED(SimConnect_AIRemoveObject(g_hSimConnect, objectId, kReqRemoveObject))) {
-        gf_log(fmt::format("{}!Simconnect call to remove AI ac from sim failed, id {}?", gf_utcNowHms(), objectId));
-        gf_countSimConnectError();
-        return;
-    }
-    lf_forgetProgramObject(objectId);
-}
-
 void lf_sendRemovals()
 {
     for (std::uint32_t id : g_simRemoveQueue) lf_removeAiObject(id);
@@ -105,6 +91,20 @@ void lf_append(std::uint32_t objectId, std::uint32_t eventId, std::uint32_t valu
 }
 
 } // namespace
+
+void lf_removeAiObject(std::uint32_t objectId)
+{
+    if (objectId <= g_userObjectId) {
+        gf_log(fmt::format("{}!Simconnect call to remove AI ac with objectId {}", gf_utcNowHms(), objectId));
+        return;
+    }
+    if (FAILED(SimConnect_AIRemoveObject(g_hSimConnect, objectId, kReqRemoveObject))) {
+        gf_log(fmt::format("{}!Simconnect call to remove AI ac from sim failed, id {}?", gf_utcNowHms(), objectId));
+        gf_countSimConnectError();
+        return;
+    }
+    lf_forgetProgramObject(objectId);
+}
 
 std::vector<PositionUpdate>* g_positionBack = &lf_positionsA;
 std::vector<PositionUpdate>* g_positionFront = &lf_positionsB;

@@ -92,6 +92,10 @@ void gf_freezeAndRelease(std::uint32_t objectId);
 // The frame event: flush of every queue (link thread).
 void lf_onFrameEvent(float frameRate);
 
+// Link thread, under g_simConnectMutex: the removal call for one object (a
+// failed call is logged and counted).
+void lf_removeAiObject(std::uint32_t objectId);
+
 // At a stop (link thread, under g_simConnectMutex): creations not sent yet are
 // dropped and the queued removals go out.
 void lf_dropCreationsAndSendRemovals();
