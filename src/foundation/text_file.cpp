@@ -48,32 +48,8 @@ bool lf_writeLines(const Container& lines, const std::filesystem::path& path)
 
 void lf_reportConversionError(const std::string& text) { gf_postMessage(text, true); }
 
-// The lines of UTF-16 bytes (a byte order mark skipped), as UTF-8.
-bool lf_utf16Lines(std::string_view bytes, bool bigEndian, std::vector<std::string>& lines)
-{
-    const std::u16string units = gf_utf16FromBytes(bytes, bigEndian);
-    std::size_t start = 0;
-    while (start < units.size()) {
-        std::size_t lf = units.find(u'\n', start);
-        const bool last = lf == std::u16string::npos;
-        if (last) {
-            lf = units.size();
-        }
-        std::size_t end = lf;
-        if (!last && end > start && units[end - 1] == u'\r') {
-            --end;
-        }
-        std::string line;
-        if (!gf_utf16ToUtf8(std::u16string_view(units).substr(start, end - start), line)) {
-            lf_reportConversionError(
-                fmt::format("conversion from error from utf16 to utf8, code: {}", EILSEQ));
-            return false;
-        }
-        lines.push_back(std::move(line));
-        start = lf + 1;
-    }
-    return true;
-}
+// Enough of a file's start to tell UTF-16 without a mark from 8-bit text.
+constexpr std::size_t kEncodingProbeBytes = 4096;
 
 }  // namespace
 
@@ -95,34 +71,13 @@ void gf_splitLines(std::string_view bytes, std::vector<std::string>& lines)
     }
 }
 
-CharacterEncoding lf_characterEncoding(const std::filesystem::path& path)
+CharacterEncoding gf_encodingOfBytes(std::string_view start)
 {
-    std::ifstream in;
-    std::error_code ec;
-    if (!std::filesystem::is_directory(path, ec)) {
-        in.open(path, std::ios::binary);
-    } else {
-        errno = EISDIR;
-    }
-    if (!in.is_open()) {
-        const int err = errno;
-        gf_log(fmt::format("cannot open file {} for character encoding, err: {}", path.string(), err));
-        return CharacterEncoding::none_found;
-    }
-    char bytes[2] = {0, 0};
-    in.read(bytes, 2);
-    const std::streamsize got = in.gcount();
-    in.close();
-    return gf_encodingOfBytes(std::string_view(bytes, static_cast<std::size_t>(got)));
-}
-
-CharacterEncoding gf_encodingOfBytes(std::string_view bytes)
-{
-    if (bytes.size() < 2) {
+    if (start.size() < 2) {
         return CharacterEncoding::ANSI;
     }
-    const auto b0 = static_cast<unsigned char>(bytes[0]);
-    const auto b1 = static_cast<unsigned char>(bytes[1]);
+    const auto b0 = static_cast<unsigned char>(start[0]);
+    const auto b1 = static_cast<unsigned char>(start[1]);
     if (b0 == 0xFF && b1 == 0xFE) {
         return CharacterEncoding::Unicode;
     }
@@ -132,36 +87,126 @@ CharacterEncoding gf_encodingOfBytes(std::string_view bytes)
     if (b0 == 0xEF && b1 == 0xBB) {
         return CharacterEncoding::UTF8_with_BOM;
     }
+    // UTF-16 without a mark: text in the Latin range has a NUL byte in every
+    // other place, in the high byte of each unit. 8-bit text has no NUL bytes.
+    std::size_t zerosEven = 0;
+    std::size_t zerosOdd = 0;
+    const std::size_t units = start.size() / 2;
+    for (std::size_t i = 0; i < units * 2; i += 2) {
+        zerosEven += start[i] == '\0' ? 1 : 0;
+        zerosOdd += start[i + 1] == '\0' ? 1 : 0;
+    }
+    if (zerosOdd * 2 >= units && zerosEven * 8 <= zerosOdd) {
+        return CharacterEncoding::Unicode;
+    }
+    if (zerosEven * 2 >= units && zerosOdd * 8 <= zerosEven) {
+        return CharacterEncoding::Unicode_big_endian;
+    }
     return CharacterEncoding::ANSI;
+}
+
+namespace {
+
+// Opens the file to read its bytes (a folder is not opened); the error number
+// when it cannot be opened, else 0.
+int lf_openBytes(const std::filesystem::path& path, std::ifstream& in, std::ios::openmode extra)
+{
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        return EISDIR;
+    }
+    in.open(path, std::ios::binary | extra);
+    return in.is_open() ? 0 : (errno != 0 ? errno : ENOENT);
+}
+
+void lf_logCannotOpen(const std::filesystem::path& path, int err)
+{
+    gf_log(fmt::format("cannot open file {} for character encoding, err: {}", path.string(), err));
+}
+
+}  // namespace
+
+CharacterEncoding lf_characterEncoding(const std::filesystem::path& path)
+{
+    std::ifstream in;
+    if (const int err = lf_openBytes(path, in, {}); err != 0) {
+        lf_logCannotOpen(path, err);
+        return CharacterEncoding::none_found;
+    }
+    std::string start(kEncodingProbeBytes, '\0');
+    in.read(start.data(), static_cast<std::streamsize>(start.size()));
+    start.resize(static_cast<std::size_t>(in.gcount()));
+    in.close();
+    return gf_encodingOfBytes(start);
+}
+
+bool gf_decodeTextLines(std::string_view bytes, CharacterEncoding encoding, std::vector<std::string>& lines)
+{
+    if (encoding == CharacterEncoding::Unicode || encoding == CharacterEncoding::Unicode_big_endian) {
+        const std::u16string units = gf_utf16FromBytes(bytes, encoding == CharacterEncoding::Unicode_big_endian);
+        std::size_t start = 0;
+        while (start < units.size()) {
+            std::size_t lf = units.find(u'\n', start);
+            const bool last = lf == std::u16string::npos;
+            if (last) {
+                lf = units.size();
+            }
+            std::size_t end = lf;
+            if (!last && end > start && units[end - 1] == u'\r') {
+                --end;
+            }
+            std::string line;
+            if (!gf_utf16ToUtf8(std::u16string_view(units).substr(start, end - start), line)) {
+                lf_reportConversionError(
+                    fmt::format("conversion from error from utf16 to utf8, code: {}", EILSEQ));
+                return false;
+            }
+            lines.push_back(std::move(line));
+            start = lf + 1;
+        }
+        return true;
+    }
+    if (encoding == CharacterEncoding::UTF8_with_BOM) {
+        const std::size_t first = lines.size();
+        gf_splitLines(bytes, lines);
+        if (lines.size() > first) {
+            lines[first].erase(0, 3);
+        }
+        return true;
+    }
+    // No mark: UTF-8 when the bytes are well-formed UTF-8, else Windows-1252
+    // (the code page such files are written in).
+    if (gf_isUtf8(bytes)) {
+        gf_splitLines(bytes, lines);
+    } else {
+        std::string text;
+        gf_windows1252ToUtf8(bytes, text);
+        gf_splitLines(text, lines);
+    }
+    return true;
+}
+
+bool gf_textLinesFromBytes(std::string_view bytes, std::vector<std::string>& lines)
+{
+    return gf_decodeTextLines(bytes, gf_encodingOfBytes(bytes.substr(0, kEncodingProbeBytes)), lines);
 }
 
 bool lf_readTextFileByEncoding(CharacterEncoding encoding, const std::filesystem::path& path,
                                std::vector<std::string>& lines)
 {
-    if (encoding == CharacterEncoding::Unicode || encoding == CharacterEncoding::Unicode_big_endian) {
-        std::ifstream in(path, std::ios::binary);
-        if (!in.is_open()) {
-            return false;
-        }
-        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        if (in.bad()) {
-            return false;
-        }
-        return lf_utf16Lines(bytes, encoding == CharacterEncoding::Unicode_big_endian, lines);
-    }
-    TextFileIn in;
-    if (!in.open(path)) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
         return false;
     }
-    const std::size_t first = lines.size();
-    in.readLines(lines);
-    if (in.stream.bad()) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open()) {
         return false;
     }
-    if (encoding == CharacterEncoding::UTF8_with_BOM && lines.size() > first) {
-        lines[first].erase(0, 3);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) {
+        return false;
     }
-    return true;
+    return gf_decodeTextLines(bytes, encoding, lines);
 }
 
 bool gf_readExtTextFileToStringVector(const std::filesystem::path& path, std::vector<std::string>& lines)
@@ -176,6 +221,35 @@ bool gf_readExtTextFileToStringVector(const std::filesystem::path& path, std::ve
         gf_log(fmt::format("gf_readExtTextFileToStringVector {}", e.what()));
         return false;
     }
+}
+
+std::optional<std::string> gf_readFirstLine(const std::filesystem::path& path, std::size_t maxBytes)
+{
+    TextFileIn in;
+    if (!in.open(path)) {
+        return std::nullopt;
+    }
+    // Room for the longest line, its CR and its LF.
+    std::string bytes(maxBytes + 2, '\0');
+    in.stream.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.stream.gcount()));
+    if (in.stream.bad()) {
+        return std::nullopt;
+    }
+    std::size_t end = bytes.find('\n');
+    if (end == std::string::npos) {
+        if (bytes.size() > maxBytes) {
+            return std::nullopt;
+        }
+        end = bytes.size();
+    } else if (end > 0 && bytes[end - 1] == '\r') {
+        --end;
+    }
+    if (end > maxBytes) {
+        return std::nullopt;
+    }
+    bytes.resize(end);
+    return bytes;
 }
 
 TextFileIn::~TextFileIn()
@@ -274,16 +348,9 @@ bool gf_readFileBytes(const std::filesystem::path& path, std::string& bytes, std
 {
     tooLarge = false;
     std::ifstream in;
-    std::error_code ec;
-    if (!std::filesystem::is_directory(path, ec)) {
-        in.open(path, std::ios::binary | std::ios::ate);
-    } else {
-        errno = EISDIR;
-    }
-    if (!in.is_open()) {
-        const int err = errno;
+    if (const int err = lf_openBytes(path, in, std::ios::ate); err != 0) {
         if (err != ENOENT) {
-            gf_log(fmt::format("cannot open file {} for character encoding, err: {}", path.string(), err));
+            lf_logCannotOpen(path, err);
         }
         return false;
     }
@@ -297,21 +364,7 @@ bool gf_readFileBytes(const std::filesystem::path& path, std::string& bytes, std
     }
     bytes.resize(static_cast<std::size_t>(size));
     in.seekg(0);
-    in.read(bytes.data(), size);
+    in.read(bytes.data(), static_cast<std::streamsize>(size));
     bytes.resize(static_cast<std::size_t>(in.gcount()));
     return !in.bad();
-}
-
-bool gf_textLinesFromBytes(std::string_view bytes, std::vector<std::string>& lines)
-{
-    const CharacterEncoding encoding = gf_encodingOfBytes(bytes);
-    if (encoding == CharacterEncoding::Unicode || encoding == CharacterEncoding::Unicode_big_endian) {
-        return lf_utf16Lines(bytes, encoding == CharacterEncoding::Unicode_big_endian, lines);
-    }
-    const std::size_t first = lines.size();
-    gf_splitLines(bytes, lines);
-    if (encoding == CharacterEncoding::UTF8_with_BOM && lines.size() > first) {
-        lines[first].erase(0, 3);
-    }
-    return true;
 }
