@@ -10,6 +10,7 @@
 #include "frame/main_loop.h"
 #include "frame/option_input.h"
 #include "frame/program_state.h"
+#include "frame/run_phase.h"
 #include "frame/start_up.h"
 #include "platform/window_shell.h"
 #include "simlink/sim_ids.h"
@@ -89,6 +90,13 @@ protected:
         simOptions.frameRate = 30;
         // Restarts count down in short steps here; the messages stay the same.
         gf_exitTimings().countdownStep = 20ms;
+        // The program's own pauses (the readers started one after the other,
+        // the exit's grace after the readers stopped and after the removals
+        // were handed over) are shortened: the link removes what is left when
+        // it stops.
+        gf_runTimings().trafficReaderDelay = 50ms;
+        gf_exitTimings().readersStopped = 50ms;
+        gf_exitTimings().removalsHandedOver = 100ms;
         shell = &shell::gf_useHeadlessShell();
     }
     void TearDown() override {
@@ -104,6 +112,8 @@ protected:
         if (sim) sim->stop();
         gf_setDataFolder({});
         ::unsetenv("VNTR_APPDATA");
+        gf_exitTimings() = ExitTimings{};
+        gf_runTimings() = RunTimings{};
     }
 
     void realTrafficOnThisComputer() {
