@@ -22,11 +22,11 @@ vsim::PictureArea lf_area() {
     return area;
 }
 
-// A straight taxi of `seconds` samples about 20 m apart, eastwards from the start.
-vsim::Track lf_taxi(const std::string& tail, double lat, double lon, int seconds) {
+// A straight taxi of `seconds` samples `step` degrees (0.0003: about 20 m) apart, eastwards.
+vsim::Track lf_taxi(const std::string& tail, double lat, double lon, int seconds, double step = 0.0003) {
     vsim::Track t;
     t.tailNumber = tail;
-    for (int i = 0; i < seconds; ++i) t.points.push_back({lat, lon + 0.0003 * i, 364, true});
+    for (int i = 0; i < seconds; ++i) t.points.push_back({lat, lon + step * i, 364, true});
     return t;
 }
 
@@ -37,12 +37,15 @@ TEST(TrackLayout, AReplayedPathIsDrawnOnceWithOneLabel) {
     vsim::Track again = lf_taxi("DLH4AB", 50.03, 8.55, 60);
     for (const vsim::TrackPoint& p : lf_taxi("DLH4AB", 50.03, 8.55, 60).points) again.points.push_back(p);
     const vsim::Track other = lf_taxi("BAW907", 50.05, 8.55, 60);
+    // Steps of a fraction of a pixel: every one is drawn, the line has no gaps.
+    const vsim::Track slow = lf_taxi("CFG5TW", 50.04, 8.55, 60, 0.000005);
 
-    const auto once = vsim::gf_layoutTracks({first, other}, lf_area(), lf_width, 12);
-    const auto replayed = vsim::gf_layoutTracks({first, again, other}, lf_area(), lf_width, 12);
+    const auto once = vsim::gf_layoutTracks({first, other, slow}, lf_area(), lf_width, 12);
+    EXPECT_EQ(once.segments.size(), 3 * 59u) << "every step of a first pass is drawn";
+    const auto replayed = vsim::gf_layoutTracks({first, again, other, slow}, lf_area(), lf_width, 12);
     EXPECT_EQ(replayed.segments.size(), once.segments.size()) << "nothing of the replay is drawn again";
-    ASSERT_EQ(replayed.labels.size(), 2u) << "one label per tail number";
-    EXPECT_EQ(replayed.starts.size(), 2u);
+    ASSERT_EQ(replayed.labels.size(), 3u) << "one label per tail number";
+    EXPECT_EQ(replayed.starts.size(), 3u);
     for (const vsim::PictureSegment& s : replayed.segments)
         EXPECT_LT(std::hypot(s.x2 - s.x1, s.y2 - s.y1), 100.0) << "no line across the jump back to the start";
 }

@@ -127,9 +127,16 @@ TrackLayout gf_layoutTracks(const std::vector<Track>& tracks, const PictureArea&
     }
 
     for (const std::string& tail : tails) {
-        std::vector<PictureSegment> path;
+        // `path`: the runs drawn before (a run ends at a jump or with its
+        // track); what the current run flies again of them is left out. The
+        // current run itself is not compared with: its steps lie side by side.
+        std::vector<PictureSegment> path, run;
         bool started = false;
         double lastX = 0, lastY = 0;
+        auto endRun = [&] {
+            path.insert(path.end(), run.begin(), run.end());
+            run.clear();
+        };
         for (const Track* t : byTail[tail]) {
             const TrackPoint* previous = nullptr;
             for (const TrackPoint& p : t->points) {
@@ -144,14 +151,17 @@ TrackLayout gf_layoutTracks(const std::vector<Track>& tracks, const PictureArea&
                 if (previous != nullptr) {
                     const PictureSegment s{f.x(previous->lon), f.y(previous->lat), x, y, p.onGround};
                     const double metres = std::hypot(s.x2 - s.x1, s.y2 - s.y1) / f.scale;
-                    if (metres <= kJumpMetres && !lf_onPath(s, path)) {
-                        path.push_back(s);
+                    if (metres > kJumpMetres) {
+                        endRun();
+                    } else if (!lf_onPath(s, path)) {
+                        run.push_back(s);
                         lastX = x;
                         lastY = y;
                     }
                 }
                 previous = &p;
             }
+            endRun();
         }
         if (!started) continue;
         layout.segments.insert(layout.segments.end(), path.begin(), path.end());
