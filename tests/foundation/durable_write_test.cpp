@@ -293,6 +293,7 @@ TEST(InterruptedWrite, RotationNeverEmptiesAKeptCopy) {
         if (c.before0) lf_writeFile(first, *c.before0);
         if (c.before00) lf_writeFile(second, *c.before00);
         bool done = false;
+        lf_takeCalls();
         const auto states = lf_statesDuring({file, first, second}, [&] {
             gf_rotateFile(file);
             return true;
@@ -309,6 +310,13 @@ TEST(InterruptedWrite, RotationNeverEmptiesAKeptCopy) {
         }
         EXPECT_EQ(lf_contentOf(first), current);
         EXPECT_EQ(lf_contentOf(second), c.before0 ? c.before0 : c.before00);
+        const std::vector<std::string> calls = lf_takeCalls();
+        EXPECT_NE(std::find(calls.begin(), calls.end(), "rename " + first.string() + ".tmp " + first.string()),
+                  calls.end()) << "the first copy is replaced in one step";
+        if (c.before0) {
+            EXPECT_NE(std::find(calls.begin(), calls.end(), "rename " + first.string() + " " + second.string()),
+                      calls.end()) << "the second copy is replaced in one step";
+        }
         EXPECT_FALSE(fs::exists(first.string() + ".tmp"));
     }
 }
