@@ -25,6 +25,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <random>
 
 namespace fs = std::filesystem;
@@ -86,13 +88,13 @@ bool lf_isConfigurationFile(const fs::directory_entry& entry)
 std::size_t lf_walkAndRead(const fs::path& root)
 {
     std::size_t lines = 0;
-    std::string bytes;
     std::vector<std::string> text;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
         if (!lf_isConfigurationFile(entry)) continue;
-        bool tooLarge = false;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         text.clear();
-        if (gf_readFileBytes(entry.path(), bytes, 1u << 24, tooLarge)) gf_textLinesFromBytes(bytes, text);
+        gf_textLinesFromBytes(bytes, text);
         lines += text.size();
     }
     return lines;
