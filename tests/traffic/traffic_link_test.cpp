@@ -16,7 +16,7 @@
 #include "traffic/flight_plans.h"
 #include "traffic/injection_range.h"
 #include "traffic_fixture.h"
-#include "ui/main_window.h"
+#include "status/main_window.h"
 
 namespace {
 

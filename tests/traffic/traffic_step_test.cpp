@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "traffic_fixture.h"
-#include "ui/main_window.h"
+#include "status/main_window.h"
 
 namespace {
 
