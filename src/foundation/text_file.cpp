@@ -172,6 +172,11 @@ bool gf_decodeTextLines(std::string_view bytes, CharacterEncoding encoding, std:
     return true;
 }
 
+bool gf_textLinesFromBytes(std::string_view bytes, std::vector<std::string>& lines)
+{
+    return gf_decodeTextLines(bytes, gf_encodingOfBytes(bytes.substr(0, kEncodingProbeBytes)), lines);
+}
+
 bool lf_readTextFileByEncoding(CharacterEncoding encoding, const std::filesystem::path& path,
                                std::vector<std::string>& lines)
 {

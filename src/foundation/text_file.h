@@ -33,6 +33,9 @@ CharacterEncoding lf_characterEncoding(const std::filesystem::path& path);
 // Appends the lines of a file's bytes, read in the given encoding, as UTF-8;
 // false when a UTF-16 line cannot be converted (the lines before it stay).
 bool gf_decodeTextLines(std::string_view bytes, CharacterEncoding encoding, std::vector<std::string>& lines);
+// The lines of a whole file's bytes held in memory: its encoding probed from
+// its start as lf_characterEncoding probes the file, then decoded as above.
+bool gf_textLinesFromBytes(std::string_view bytes, std::vector<std::string>& lines);
 // Appends the file's lines as UTF-8; false when it cannot be opened or a UTF-16
 // line cannot be converted (the lines before it stay).
 bool lf_readTextFileByEncoding(CharacterEncoding encoding, const std::filesystem::path& path,

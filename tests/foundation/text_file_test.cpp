@@ -60,6 +60,10 @@ TEST_P(EncodingCases, ProbeAndLines)
     std::vector<std::string> lines;
     EXPECT_EQ(gf_readExtTextFileToStringVector(file, lines), c.ok);
     EXPECT_EQ(lines, c.lines);
+    // The same bytes held in memory give the same lines.
+    std::vector<std::string> fromBytes;
+    EXPECT_EQ(gf_textLinesFromBytes(c.bytes, fromBytes), c.ok);
+    EXPECT_EQ(fromBytes, c.lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(
