@@ -100,9 +100,10 @@ bool lf_isSectionHeader(const std::string& line, const std::string& word)
 void lf_takePackagePath(const std::string& line, std::vector<std::string>& packages)
 {
     if (!lf_isPathLine(line) || !lf_keyIs(line, "PATH")) return;
-    const std::string value = lf_value(line);
+    const std::string value = gf_trim(lf_value(line));
+    if (value.empty()) return;
     gf_log(fmt::format("path found:{}", value));
-    packages.push_back(gf_trim(value));
+    packages.push_back(value);
 }
 
 void lf_exploreAddOnXml(std::vector<std::string>& folders, const std::string& package)
@@ -155,6 +156,7 @@ void lf_takeSimObjectsPath(const std::string& line, std::vector<std::string>& fo
 {
     if (!lf_isPathLine(line) || !lf_keyIs(line, "PATH")) return;
     const std::string value = gf_trim(lf_value(line));
+    if (value.empty()) return;
     if (line.find("SimObjects") == std::string::npos) {
         folders.push_back(value);
         return;

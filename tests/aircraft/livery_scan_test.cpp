@@ -312,10 +312,20 @@ TEST(AddOnPackages, SectionHeadersAndPathLines)
     SIM_INSTALL_PATH.setValue("D:\\P3D v5");
     std::vector<std::string> folders;
     for (const char* line : {"Path=SimObjects\\Airplanes", "Path=SimObjects\\AI Traffic", "Path=E:\\AI\\Aircraft",
-                             "Path=E:\\AI\\SimObjects\\Airplanes", "Title=Flight Path Demo", "Path"})
+                             "Path=E:\\AI\\SimObjects\\Airplanes", "Title=Flight Path Demo", "Path", "Path=",
+                             "PATH = \t "})
         lf_takeSimObjectsPath(line, folders);
     EXPECT_THAT(folders, ElementsAre("D:\\P3D v5\\SimObjects\\AI Traffic", "E:\\AI\\Aircraft"));
     SIM_INSTALL_PATH.setValue("");
+}
+
+// A Path line without a folder names none: never the program's own folder.
+TEST(AddOnPackages, EmptyPathLinesNameNoFolder)
+{
+    LogCapture log;
+    std::vector<std::string> packages;
+    for (const char* line : {"Path=", "PATH =  ", "Path=E:\\Packages\\One"}) lf_takePackagePath(line, packages);
+    EXPECT_THAT(packages, ElementsAre("E:\\Packages\\One"));
 }
 
 } // namespace
