@@ -47,6 +47,19 @@ std::string lf_shown(std::string_view text)
 
 std::string lf_plural(std::size_t n) { return n > 1 ? "s" : ""; }
 
+// Removes the lines the reader skips as doubles (a later line of an airport
+// it has read already): the file is sorted when written, and a double sorted
+// in front would otherwise be the one read next time.
+void lf_dropSkippedDoubles(std::vector<std::string>& lines)
+{
+    std::unordered_set<std::string> listed;
+    std::erase_if(lines, [&](const std::string& line) {
+        const std::vector<std::string> fields = gf_splitComma(line);
+        if (fields.empty() || fields.size() >= 3 || !gf_findAirport(fields[0])) return false;
+        return !listed.insert(fields[0]).second;
+    });
+}
+
 // The front entry's line of the file.
 std::string lf_frontLine(const ParkAirport& front)
 {
@@ -81,6 +94,7 @@ void lf_updateMyParkAirportsFile(const ParkAirport* entry = nullptr)
         lines = {newLine};
         gf_log(fmt::format("{} created with {}", kListName, lf_shown(newLine)));
     }
+    lf_dropSkippedDoubles(lines);
     std::stable_sort(lines.begin(), lines.end());
     lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
     if (!gf_writeLinesAtomically(lines, g_myParkAirportsPath))

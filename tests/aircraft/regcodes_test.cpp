@@ -35,6 +35,9 @@ TEST(RegcodeLine, Forms)
         {"Title A;;#", {}, true, ""},
         {"Title A; , ;", {}, true, ""},
         {"a;b;c;d", {}, false, "input/my_regcodes/mine.TXT: wrong format \"a;b;c;d\""},
+        // registrations bound to no title
+        {";D-ABCD", {}, false, "input/my_regcodes/mine.TXT: wrong format \";D-ABCD\""},
+        {" ;D-ABCD,D-ABCE;#", {}, false, "input/my_regcodes/mine.TXT: wrong format \" ;D-ABCD,D-ABCE;#\""},
         {"", {}, true, ""},
         {"   ", {}, true, ""},
     };
