@@ -7,7 +7,10 @@
 # the input that did it is kept in build/fuzz/crashes/<target>/.
 # Usage: scripts/fuzz.sh [seconds of fuzzing in all, default 60]
 # The time is shared out among the targets, which run side by side on a
-# quarter of the cores; each target gets at least 5 seconds.
+# quarter of the cores; each target gets at least 5 seconds. An input may be
+# up to 64 KiB long and take at most 5 seconds, so a path that grows worse
+# than linearly is found as a time-out; a target's own options (CMakeLists.txt
+# of tests/fuzz) override these.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 total=${1:-60}

@@ -1,15 +1,38 @@
-// libFuzzer target: RealTraffic's reply to the version request. A reply that
-// is not understood is refused (false); nothing else may happen to it.
+// libFuzzer target: RealTraffic's reply to the version request, sent over a
+// real loopback connection to the program's server and taken through its line
+// framing. A reply that is not understood is refused; nothing else may happen
+// to it, and it never leaves the professional edition set.
+#include <sys/socket.h>
+
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "fuzz_support.h"
+#include "platform/sockets.h"
 #include "traffic/rt_server.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const bool understood = lf_parseRealTrafficVersion(std::string(fuzz::textOf(data, size)));
+    gf_startRealTrafficServer("0");
+    const sock::Handle peer = sock::openTcp();
+    if (peer == sock::kInvalid || !sock::connectTo(peer, {sock::kLoopback, gf_realTrafficServerPort()}) ||
+        !waitForClient())
+        fuzz::fail("no loopback connection to the server");
+    // The whole reply, then the end of the peer's sending: a reply without a
+    // line end is read up to the connection's end, never waited for.
+    if (size > 0 && !sock::sendAll(peer, reinterpret_cast<const char*>(data), size)) fuzz::fail("the reply was not sent");
+    ::shutdown(peer, SHUT_WR);
+
+    const bool understood = lf_askVersion(std::chrono::milliseconds(2000));
     if (!understood && g_rtProfessional.load()) fuzz::fail("a refused reply left the professional edition set");
+    // The peer ends with a reset, so that no connection waits out its time
+    // and the loopback ports of a long run never run short.
+    const ::linger reset{1, 0};
+    ::setsockopt(peer, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    sock::closeSocket(peer);
+    gf_closeRealTraffic();
+    g_rtProfessional = false;
     return 0;
 }
