@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include <filesystem>
+#include <system_error>
 
 namespace fs = std::filesystem;
 
@@ -111,7 +112,13 @@ void lf_exploreAddOnXml(std::vector<std::string>& folders, const std::string& pa
     const fs::path packageFolder = gf_localPath(package);
     fs::path file = gf_findNoCase(packageFolder, "add-on.xml");
     if (file.empty()) file = packageFolder / "add-on.xml";
-    if (!fs::exists(file)) return;
+    // A package folder the system cannot look into (a name too long for it,
+    // no permission) is passed over; the other packages are still read.
+    std::error_code ec;
+    if (!fs::exists(file, ec)) {
+        if (ec) gf_log(fmt::format("   {} cannot be read: {}", file.string(), ec.message()));
+        return;
+    }
     gf_log(fmt::format("   exploring {}", file.string()));
     std::vector<std::string> lines;
     if (!gf_readExtTextFileToStringVector(file, lines)) {

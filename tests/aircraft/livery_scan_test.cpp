@@ -328,4 +328,15 @@ TEST(AddOnPackages, EmptyPathLinesNameNoFolder)
     EXPECT_THAT(packages, ElementsAre("E:\\Packages\\One"));
 }
 
+// A package folder the system cannot look into is passed over with a log line.
+TEST(AddOnPackages, APackageFolderThatCannotBeReadIsPassedOver)
+{
+    LogCapture log;
+    const std::string tooLong = (log.folder() / std::string(300, 'p')).string();
+    std::vector<std::string> folders;
+    EXPECT_NO_THROW(lf_exploreAddOnXml(folders, tooLong));
+    EXPECT_TRUE(folders.empty());
+    EXPECT_TRUE(log.contains("add-on.xml cannot be read: File name too long"));
+}
+
 } // namespace

@@ -15,11 +15,15 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    gf_startRealTrafficServer("0");
+    static const bool server = [] {
+        gf_startRealTrafficServer("0");
+        return true;
+    }();
+    (void)server;
     const sock::Handle peer = sock::openTcp();
-    if (peer == sock::kInvalid || !sock::connectTo(peer, {sock::kLoopback, gf_realTrafficServerPort()}) ||
-        !waitForClient())
-        fuzz::fail("no loopback connection to the server");
+    if (peer == sock::kInvalid) fuzz::fail("no socket for the peer");
+    if (!sock::connectTo(peer, {sock::kLoopback, gf_realTrafficServerPort()})) fuzz::fail("no connection to the server");
+    if (!waitForClient()) fuzz::fail("the server did not take the connection");
     // The whole reply, then the end of the peer's sending: a reply without a
     // line end is read up to the connection's end, never waited for.
     if (size > 0 && !sock::sendAll(peer, reinterpret_cast<const char*>(data), size)) fuzz::fail("the reply was not sent");
@@ -27,12 +31,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const bool understood = lf_askVersion(std::chrono::milliseconds(2000));
     if (!understood && g_rtProfessional.load()) fuzz::fail("a refused reply left the professional edition set");
-    // The peer ends with a reset, so that no connection waits out its time
-    // and the loopback ports of a long run never run short.
+    // The peer goes with a reset, so that no connection waits out its time
+    // and the loopback ports of a long run never run short; the server notices
+    // the lost peer at its next send, as it does when RealTraffic is closed.
     const ::linger reset{1, 0};
     ::setsockopt(peer, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
     sock::closeSocket(peer);
-    gf_closeRealTraffic();
+    for (int i = 0; i < 100 && g_rtClientConnected; ++i) sendDataPacket("Qs123=0\r\n");
+    if (g_rtClientConnected) fuzz::fail("the server did not notice the peer's reset");
     g_rtProfessional = false;
     return 0;
 }
