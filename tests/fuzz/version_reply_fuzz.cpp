@@ -2,6 +2,7 @@
 // real loopback connection to the program's server and taken through its line
 // framing. A reply that is not understood is refused; nothing else may happen
 // to it, and it never leaves the professional edition set.
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <chrono>
@@ -13,6 +14,22 @@
 #include "platform/sockets.h"
 #include "traffic/rt_server.h"
 
+namespace {
+
+// libFuzzer's own timer signals may interrupt the peer's connect, which then
+// goes on by itself: it has succeeded once the socket is writable without error.
+bool lf_connectGoesOn(sock::Handle peer)
+{
+    if (sock::lastError() != 10004) return false;  // only an interrupted call
+    ::pollfd writable{peer, POLLOUT, 0};
+    int error = 0;
+    ::socklen_t length = sizeof error;
+    return ::poll(&writable, 1, 5000) == 1 && ::getsockopt(peer, SOL_SOCKET, SO_ERROR, &error, &length) == 0 &&
+           error == 0;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const bool server = [] {
@@ -22,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)server;
     const sock::Handle peer = sock::openTcp();
     if (peer == sock::kInvalid) fuzz::fail("no socket for the peer");
-    if (!sock::connectTo(peer, {sock::kLoopback, gf_realTrafficServerPort()})) fuzz::fail("no connection to the server");
+    if (!sock::connectTo(peer, {sock::kLoopback, gf_realTrafficServerPort()}) && !lf_connectGoesOn(peer))
+        fuzz::fail("no connection to the server");
     if (!waitForClient()) fuzz::fail("the server did not take the connection");
     // The whole reply, then the end of the peer's sending: a reply without a
     // line end is read up to the connection's end, never waited for.
