@@ -1,6 +1,7 @@
 // The transfer routine over libcurl and the downloads of the data archives.
 #include "update/downloads.h"
 
+#include "foundation/durable_write.h"
 #include "foundation/folder_files.h"
 #include "foundation/log.h"
 #include "foundation/message_line.h"
@@ -167,7 +168,7 @@ bool downloader(CURL* handle, const std::string& url, const fs::path& target, bo
 {
     if (!handle) return false;
     fs::path partial = target;
-    partial += ".part";
+    partial += kPartialDownloadSuffix;
     try {
         std::unique_ptr<std::FILE, FileCloser> file(std::fopen(partial.c_str(), untranslated ? "wb" : "w"));
         if (!file) {
