@@ -195,6 +195,19 @@ TEST_F(ParkAirportListTest, TheFrontEntryIsWrittenBack)
     EXPECT_TRUE(log.contains("my_park_airports.txt could not be written, the old file stays"));
 }
 
+// The file is sorted when written: a double line of an airport, which the
+// reader skips, must not come to the front and become the entry read.
+TEST_F(ParkAirportListTest, TheListWrittenBackReadsAsBefore)
+{
+    lf_write(kList, "LOWW,Z9\r\nEDDF,X2\r\nLOWW,A1\r\nEDDF,B1\r\nKJFK,1,2\r\n");
+    ASSERT_TRUE(lf_readMyParkAirports());
+    EXPECT_EQ(lf_entries(), (std::vector<std::string>{"LOWW/Z9", "EDDF/X2"}));
+    gf_updateMyParkAirportsFile();
+    EXPECT_EQ(lf_read(kList), "EDDF,X2\r\nKJFK,1,2\r\nLOWW,Z9\r\n");
+    ASSERT_TRUE(lf_readMyParkAirports());
+    EXPECT_EQ(lf_entries(), (std::vector<std::string>{"EDDF/X2", "LOWW/Z9"}));
+}
+
 TEST_F(ParkAirportListTest, EveryListTheProgramWritesReadsBack)
 {
     struct Case {
