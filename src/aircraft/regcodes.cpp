@@ -72,7 +72,8 @@ void lf_parseRegcodeLine(const std::string& line, const fs::path& file, std::lis
         return;
     }
     if (fields.size() < 2) return;
-    if (fields.size() > 3) {
+    // Registrations bound to no title are a wrong line as well.
+    if (fields.size() > 3 || fields[0].empty()) {
         gf_logError(fmt::format("{}: wrong format \"{}\"", file.string(), line));
         ok = false;
         return;

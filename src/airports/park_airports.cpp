@@ -16,10 +16,10 @@
 #include "foundation/text_file.h"
 #include "simlink/sim_link_state.h"
 #include "traffic/removal_rules.h"
-#include "ui/main_window.h"
-#include "ui/messages.h"
-#include "ui/status_texts.h"
-#include "ui/window_layout.h"
+#include "status/main_window.h"
+#include "status/messages.h"
+#include "status/status_texts.h"
+#include "status/window_layout.h"
 
 namespace fs = std::filesystem;
 
@@ -57,6 +57,19 @@ std::vector<std::string> lf_fields(const std::string& line)
     return fields;
 }
 
+// Removes the lines the reader skips as doubles (a later line of an airport
+// it has read already): the file is sorted when written, and a double sorted
+// in front would otherwise be the one read next time.
+void lf_dropSkippedDoubles(std::vector<std::string>& lines)
+{
+    std::unordered_set<std::string> listed;
+    std::erase_if(lines, [&](const std::string& line) {
+        const std::vector<std::string> fields = lf_fields(line);
+        if (fields.empty() || fields.size() >= 3 || !gf_findAirport(fields[0])) return false;
+        return !listed.insert(fields[0]).second;
+    });
+}
+
 // The front entry's line of the file.
 std::string lf_frontLine(const ParkAirport& front)
 {
@@ -91,6 +104,7 @@ void lf_updateMyParkAirportsFile(const ParkAirport* entry = nullptr)
         lines = {newLine};
         gf_log(fmt::format("{} created with {}", kListName, lf_shown(newLine)));
     }
+    lf_dropSkippedDoubles(lines);
     std::stable_sort(lines.begin(), lines.end());
     lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
     if (!gf_writeLinesToFile(lines, g_myParkAirportsPath))

@@ -9,7 +9,7 @@
 // is never trusted.
 #include <cstdint>
 
-#include "traffic/aircraft_records.h"
+#include "records/aircraft_records.h"
 
 // The live aircraft with this hexid, or null.
 LiveAircraft* gf_liveByHexid(std::uint32_t hexid);

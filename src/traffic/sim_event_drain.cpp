@@ -13,7 +13,7 @@
 
 #include "aircraft/matching_summary.h"
 #include "airports/airport_file.h"
-#include "airports/static_parking.h"
+#include "parking/static_parking.h"
 #include "traffic/removal_rules.h"
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
@@ -23,8 +23,8 @@
 #include "simlink/sim_link_state.h"
 #include "simlink/sim_queues.h"
 #include "traffic/flight_plans.h"
+#include "status/messages.h"
 #include "traffic/live_index.h"
-#include "ui/messages.h"
 
 std::vector<SimEvent> g_createdCountdowns;
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "traffic/aircraft_records.h"
+#include "records/aircraft_records.h"
 #include "traffic/record_ring.h"
 
 // The most records the queue holds. The main loop takes at most 200 a second;

@@ -237,7 +237,6 @@ TEST_F(CfgFiles, ARegistrationWithoutAirlineLosesNoLivery)
         gf_writeAircraft(file, c.type, {{c.title, "atc_id=D-ENOA"}}, CfgEncoding::ansi);
         std::list<LiveryData> records;
         if (c.ivao) {
-            ++g_runningWorkers;
             records = lf_searchIvaoLiveriesInFile(2, file);
         } else {
             records = read(file);

@@ -40,6 +40,9 @@ TEST(RegcodeLine, Forms)
         {"Title A;ABCDE, ,;#", {{"Title A", {"ABCDE"}, true}}, false, "wrong regcode length \"\" in"},
         {"Title A;D-ABCD,", {{"Title A", {"D-ABCD"}, true}}, true, ""},  // a trailing comma makes no item
         {"a;b;c;d", {}, false, "input/my_regcodes/mine.TXT: wrong format \"a;b;c;d\""},
+        // registrations bound to no title
+        {";D-ABCD", {}, false, "input/my_regcodes/mine.TXT: wrong format \";D-ABCD\""},
+        {" ;D-ABCD,D-ABCE;#", {}, false, "input/my_regcodes/mine.TXT: wrong format \" ;D-ABCD,D-ABCE;#\""},
         {"", {}, true, ""},
         {"   ", {}, true, ""},
     };

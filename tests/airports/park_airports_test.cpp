@@ -6,9 +6,9 @@
 #include "airports/world_airports.h"
 
 #include "simlink/sim_link_state.h"
-#include "ui/main_window.h"
-#include "ui/status_texts.h"
-#include "ui/window_layout.h"
+#include "status/main_window.h"
+#include "status/status_texts.h"
+#include "status/window_layout.h"
 
 #include "support/log_capture.h"
 
@@ -193,6 +193,19 @@ TEST_F(ParkAirportListTest, TheFrontEntryIsWrittenBack)
     gf_putParkAirportFirst("EDDM", 48.35, 11.78);
     EXPECT_EQ(lf_read(kList), "LOWW\r\n");
     EXPECT_TRUE(log.contains("my_park_airports.txt could not be written, the old file stays"));
+}
+
+// The file is sorted when written: a double line of an airport, which the
+// reader skips, must not come to the front and become the entry read.
+TEST_F(ParkAirportListTest, TheListWrittenBackReadsAsBefore)
+{
+    lf_write(kList, "LOWW,Z9\r\nEDDF,X2\r\nLOWW,A1\r\nEDDF,B1\r\nKJFK,1,2\r\n");
+    ASSERT_TRUE(lf_readMyParkAirports());
+    EXPECT_EQ(lf_entries(), (std::vector<std::string>{"LOWW/Z9", "EDDF/X2"}));
+    gf_updateMyParkAirportsFile();
+    EXPECT_EQ(lf_read(kList), "EDDF,X2\r\nKJFK,1,2\r\nLOWW,Z9\r\n");
+    ASSERT_TRUE(lf_readMyParkAirports());
+    EXPECT_EQ(lf_entries(), (std::vector<std::string>{"EDDF/X2", "LOWW/Z9"}));
 }
 
 TEST_F(ParkAirportListTest, EveryListTheProgramWritesReadsBack)
