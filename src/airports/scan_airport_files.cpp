@@ -14,6 +14,7 @@
 #include "foundation/log.h"
 #include "foundation/strings.h"
 #include "foundation/text_file.h"
+#include "foundation/xml.h"
 
 namespace fs = std::filesystem;
 
@@ -26,8 +27,15 @@ constexpr const char* kUnknown = "unknown";
 
 ArchiveIndex g_archiveIndex;  // guarded by g_archiveLinkMutex
 
+// What this scan generated into a file: the stands and the scenery file they
+// came from. More stands win; equal counts go to the scenery file later in
+// path order, so every scan keeps the same one whatever order its tasks end in.
+struct Generated {
+    std::size_t stands;
+    std::string bglPath;
+};
 std::mutex g_generatedMutex;
-std::map<std::string, std::size_t> g_generatedStands;  // generated file path -> its stands, this scan
+std::map<std::string, Generated> g_generated;  // generated file path -> what it holds, this scan
 
 // The file may be written by the scan: a file of the user's is kept and reported.
 bool lf_scanMayWrite(const fs::path& file)
@@ -37,11 +45,32 @@ bool lf_scanMayWrite(const fs::path& file)
     return false;
 }
 
+// The user's own airport file of the code (one not written by a scan) that the
+// lookup takes only after `file` (the order of gf_findAirportFile); empty when
+// there is none. A scan's file there would put the user's out of use.
+fs::path lf_usersFileAfter(const fs::path& file, const std::string& icao)
+{
+    const fs::path inLookupOrder[] = {g_thirdPartyFolder / gf_txtFileName(icao), g_thirdPartyFolder / gf_xmlFileName(icao),
+                                      g_simaddonFolder / gf_txtFileName(icao), g_simaddonFolder / gf_xmlFileName(icao)};
+    bool after = false;
+    for (const fs::path& candidate : inLookupOrder) {
+        std::error_code ec;
+        if (after && fs::exists(candidate, ec) && !gf_mayScanWrite(candidate)) return candidate;
+        if (candidate == file) after = true;
+    }
+    return {};
+}
+
 // The redirect file ICAO.txt in the folder, holding the archive path.
 bool lf_writeRedirect(const fs::path& folder, const std::string& icao, const std::string& archivePath)
 {
     const fs::path file = folder / gf_txtFileName(icao);
     if (!lf_scanMayWrite(file)) return false;
+    if (const fs::path users = lf_usersFileAfter(file, icao); !users.empty()) {
+        gf_addScanReportLine(fmt::format("===> {} is the user's own airport file: kept in use, {} not linked to {}",
+                                         users.string(), icao, archivePath));
+        return false;
+    }
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (!gf_writeTextFile(archivePath, file, true)) {
@@ -63,7 +92,7 @@ void gf_setArchiveIndex(ArchiveIndex index)
 void gf_resetGeneratedCodes()
 {
     const std::lock_guard<std::mutex> lock(g_generatedMutex);
-    g_generatedStands.clear();
+    g_generated.clear();
 }
 
 bool lf_isSafePublisherName(const std::string& name)
@@ -141,7 +170,7 @@ bool AirportFile::linkToArchive(int& archivedPositions, const fs::path& bglFile)
 {
     const std::lock_guard<std::mutex> lock(g_archiveLinkMutex);
     archivedPositions = 0;
-    bglPath = bglFile.string();
+    bglPath = gf_xmlSafeText(bglFile.string());
     publisher = gf_publisherFromFileName(bglPath);
     if (publisher == kUnknown) return false;
     const bool linked = publisher == kSimaddon ? lf_linkSimaddonAirport(code)
@@ -165,16 +194,22 @@ void AirportFile::generate()
 
     const fs::path file = folder / fileName;
     const std::lock_guard<std::mutex> lock(g_generatedMutex);
-    const auto before = g_generatedStands.find(file.string());
-    if (before != g_generatedStands.end() && before->second > count) {
-        gf_addScanReportLine(fmt::format("===> {} was generated from another file with {} positions, kept",
-                                         file.string(), before->second));
+    const auto before = g_generated.find(file.string());
+    if (before != g_generated.end() &&
+        (before->second.stands > count || (before->second.stands == count && before->second.bglPath > bglPath))) {
+        gf_addScanReportLine(fmt::format("===> {} was generated from {} with {} positions, kept", file.string(),
+                                         before->second.bglPath, before->second.stands));
         return;
     }
     if (!lf_scanMayWrite(file)) return;
+    if (const fs::path users = lf_usersFileAfter(file, code); !users.empty()) {
+        gf_addScanReportLine(fmt::format("===> {} is the user's own airport file: kept in use, {} not written",
+                                         users.string(), file.string()));
+        return;
+    }
     fs::create_directories(folder);
     if (write(file, generatedFile, false)) {
-        g_generatedStands[file.string()] = count;
+        g_generated[file.string()] = Generated{count, bglPath};
         gf_noteScanWritten(file);
         g_airportScanSucceeded = true;
     } else {

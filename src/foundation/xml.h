@@ -17,6 +17,11 @@ bool gf_attributeBool(const pugi::xml_node& node, const std::string& name);
 int gf_attributeInt(const pugi::xml_node& node, const std::string& name);
 double gf_attributeDouble(const pugi::xml_node& node, const std::string& name);
 
+// Outside bytes as text an XML file can hold: well-formed UTF-8 is kept, other
+// bytes are read as Windows-1252; control characters (below 0x20, and 0x7F)
+// are dropped.
+std::string gf_xmlSafeText(std::string_view bytes);
+
 // "/meta/info[@name='KEY']".
 std::string lf_metaXPath(std::string_view key);
 bool lf_appendMetaInfo(pugi::xml_node meta, const std::string& key, const std::string& value);
