@@ -158,15 +158,30 @@ public:
     bool take(std::size_t begin, std::size_t end)
     {
         if (begin >= end) return true;
+        if (begin == lastRefused.first && end == lastRefused.second) return false;  // the same part again
         const auto next = parts.lower_bound(begin);
-        if (next != parts.end() && next->first < end) return false;
-        if (next != parts.begin() && std::prev(next)->second > begin) return false;
+        if ((next != parts.end() && next->first < end) || (next != parts.begin() && std::prev(next)->second > begin)) {
+            lastRefused = {begin, end};
+            return false;
+        }
         parts.emplace(begin, end);
         return true;
     }
 
 private:
     std::map<std::size_t, std::size_t> parts;  // first word -> word past the end
+    std::pair<std::size_t, std::size_t> lastRefused{0, 0};
+};
+
+// Parts that cannot be walked are counted and reported once with the first of
+// them, so that a crafted table cannot flood the report.
+struct Skipped {
+    std::uint64_t count = 0;
+    std::uint64_t first = 0;
+    void add(std::uint64_t index)
+    {
+        if (count++ == 0) first = index;
+    }
 };
 
 struct FileWalk {
@@ -176,6 +191,8 @@ struct FileWalk {
     const AirportHandOver& handOver;
     ReadParts tables;
     ReadParts areas;
+    Skipped tablesPastTheEnd;
+    Skipped tablesOverlapping;
     std::size_t walked = 0;  // words of records walked
     int handed = 0;
 
@@ -231,36 +248,46 @@ struct FileWalk {
         const std::uint32_t tableOffset = file.u32(at + 0x0C);
         std::uint64_t subsections = file.u32(at + 0x08);
         if (tableOffset >= words.byteSize()) {
-            report(fmt::format("the subsection table of section {} lies past the end, skipped", section));
+            tablesPastTheEnd.add(section);
             return true;
         }
         const std::uint64_t room = (words.byteSize() - tableOffset) / kSubsectionEntryBytes;
+        const BglSpan table = file.sub(tableOffset / 4, static_cast<std::size_t>(std::min(subsections, room)) * 4);
+        if (!tables.take(table.first(), table.declaredEnd())) {
+            tablesOverlapping.add(section);
+            return true;
+        }
         if (subsections > room) {
             report(fmt::format("section {} lists {} subsections, the file holds at most {}", section, subsections, room));
             subsections = room;
         }
-        const BglSpan table = file.sub(tableOffset / 4, static_cast<std::size_t>(subsections) * 4);
-        if (!tables.take(table.first(), table.declaredEnd())) {
-            report(fmt::format("the subsection table of section {} overlaps one already read, skipped", section));
-            return true;
-        }
-        for (std::uint32_t j = 0; j < subsections; ++j) {
+        Skipped pastTheEnd, overlapping;
+        bool goOn = true;
+        for (std::uint32_t j = 0; goOn && j < subsections; ++j) {
             const std::size_t entry = kSubsectionEntryBytes * j;
             const std::uint32_t offset = table.u32(entry + 0x08);
             if (offset >= words.byteSize()) {
-                report(fmt::format("the records of subsection {} of section {} lie past the end (offset {}), skipped", j,
-                                   section, offset));
+                pastTheEnd.add(j);
                 continue;
             }
             const BglSpan records = file.sub(offset / 4, table.u32(entry + 0x0C) / 4);
             if (!areas.take(records.first(), records.readableEnd())) {
-                report(fmt::format("the records of subsection {} of section {} overlap records already read, skipped",
-                                   j, section));
+                overlapping.add(j);
                 continue;
             }
-            if (!walkRecords(records, section, j)) return false;
+            goOn = walkRecords(records, section, j);
         }
-        return true;
+        if (pastTheEnd.count > 0) {
+            report(fmt::format("the records of {} subsection{} of section {} lie past the end (the first: subsection "
+                               "{}), skipped",
+                               pastTheEnd.count, pastTheEnd.count == 1 ? "" : "s", section, pastTheEnd.first));
+        }
+        if (overlapping.count > 0) {
+            report(fmt::format("the records of {} subsection{} of section {} overlap records already read (the first: "
+                               "subsection {}), skipped",
+                               overlapping.count, overlapping.count == 1 ? "" : "s", section, overlapping.first));
+        }
+        return goOn;
     }
 };
 
@@ -268,7 +295,7 @@ struct FileWalk {
 
 int lf_decodeBglAirports(const BglWords& words, const fs::path& path, const AirportHandOver& handOver)
 {
-    FileWalk walk{words, BglSpan(words), path.string(), handOver, {}, {}, 0, 0};
+    FileWalk walk{words, BglSpan(words), path.string(), handOver, {}, {}, {}, {}, 0, 0};
     if (words.size() < kMinFileWords) {
         walk.report(fmt::format("{} bytes are too few for a BGL file, not decoded", words.byteSize()));
         return 0;
@@ -290,6 +317,17 @@ int lf_decodeBglAirports(const BglWords& words, const fs::path& path, const Airp
         const std::uint32_t entryBytes = ((flags & 0x10000) | 0x40000) >> 14;
         if (walk.file.u32(at) != kAirportSection || entryBytes != kSubsectionEntryBytes) continue;
         if (!walk.walkSection(i, at)) break;
+    }
+    if (walk.tablesPastTheEnd.count > 0) {
+        walk.report(fmt::format("the subsection tables of {} section{} lie past the end (the first: section {}), skipped",
+                                walk.tablesPastTheEnd.count, walk.tablesPastTheEnd.count == 1 ? "" : "s",
+                                walk.tablesPastTheEnd.first));
+    }
+    if (walk.tablesOverlapping.count > 0) {
+        walk.report(fmt::format("the subsection tables of {} section{} overlap one already read (the first: section "
+                                "{}), skipped",
+                                walk.tablesOverlapping.count, walk.tablesOverlapping.count == 1 ? "" : "s",
+                                walk.tablesOverlapping.first));
     }
     return walk.handed;
 }

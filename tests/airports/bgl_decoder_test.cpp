@@ -297,8 +297,8 @@ TEST_F(BglDecoderTest, FaultyPartsAreReportedAndOnlyWholeAirportsHandedOver)
         f.sections[0].subsections.push_back(bglw::recordsOf(0));
         f.sections[0].subsections.push_back(bglw::recordsOf(0));
         cases.push_back({"three subsections naming one record area", f, {"AFTR"},
-                         {"test.bgl: the records of subsection 1 of section 0 overlap records already read, skipped",
-                          "subsection 2 of section 0 overlap records already read"}});
+                         {"test.bgl: the records of 2 subsections of section 0 overlap records already read (the "
+                          "first: subsection 1), skipped"}});
     }
     {
         bglw::File f = bglw::airportsFile({after});
@@ -307,14 +307,16 @@ TEST_F(BglDecoderTest, FaultyPartsAreReportedAndOnlyWholeAirportsHandedOver)
         again.subsections.resize(1);
         f.sections.push_back(again);
         cases.push_back({"two sections naming one subsection table", f, {"AFTR"},
-                         {"the subsection table of section 1 overlaps one already read, skipped"}});
+                         {"the subsection tables of 1 section overlap one already read (the first: section 1), "
+                          "skipped"}});
     }
     {
         bglw::File f = bglw::airportsFile({after});
         f.sections[0].subsections[0].sizeOverride = 0xFFFFFFF0u;  // overlaps the second entry's area
         f.sections[0].subsections.push_back(bglw::subsectionOf({record(airport("SCND", {}))}));
         cases.push_back({"a records area running over the next one", f, {"AFTR", "SCND"},
-                         {"subsection 1 of section 0 overlap records already read"}});
+                         {"the records of 1 subsection of section 0 overlap records already read (the first: "
+                          "subsection 1), skipped"}});
     }
     cases.push_back({"helipad running past its record before the parking list",
                      withSub(bglw::helipadSubrecord({}), 0x7FFFFFFF), {"AFTR"},
@@ -361,7 +363,8 @@ TEST_F(BglDecoderTest, FaultyPartsAreReportedAndOnlyWholeAirportsHandedOver)
         bglw::File f = bglw::airportsFile({after});
         f.sections[0].subsections[0].offsetOverride = 0x100000;
         cases.push_back({"records offset past the end", f, {},
-                         {"the records of subsection 0 of section 0 lie past the end (offset 1048576), skipped"}});
+                         {"the records of 1 subsection of section 0 lie past the end (the first: subsection 0), "
+                          "skipped"}});
         f = bglw::airportsFile({after});
         f.sections[0].subsectionCountOverride = 0xFFFFFFFF;
         cases.push_back({"subsection count beyond the file", f, {"AFTR"},
@@ -412,7 +415,7 @@ TEST_F(BglDecoderTest, EachAirportOfAnOverlappingFileIsHandedOverOnce)
     for (const AirportFile& a : decode(f)) ++times[a.code];
     EXPECT_EQ(times.size(), 50u);
     for (const auto& [code, n] : times) EXPECT_EQ(n, 1) << code;
-    EXPECT_EQ(report().size(), 1000u);
+    EXPECT_THAT(report(), ElementsAre(HasSubstr("the records of 1000 subsections of section 0 overlap")));
 }
 
 TEST_F(BglDecoderTest, AnExitRequestStopsTheWalk)
