@@ -24,13 +24,15 @@ targets=$(wc -l <"$list")
 seconds=$(( total * jobs / (targets > 0 ? targets : 1) )); [ "$seconds" -ge 5 ] || seconds=5
 
 # One target: its seeds once, then fuzzing; the log goes to build/fuzz/logs.
+# Options of the target's own (after the seed folder) override the defaults.
 fuzz_one() {
   local name=$1 seeds=$2
+  shift 2
   local corpus="$build/corpus/$name" crashes="$build/crashes/$name" log="$build/logs/$name.log"
   rm -rf "$corpus" "$crashes"
   mkdir -p "$corpus" "$crashes" "$build/logs"
   cp "$seeds"/* "$corpus/"
-  if "$build/tests/fuzz/$name" -max_total_time="$seconds" -max_len=16384 -rss_limit_mb=2048 -timeout=10 \
+  if "$build/tests/fuzz/$name" -max_total_time="$seconds" -max_len=16384 -rss_limit_mb=2048 -timeout=10 "$@" \
       -print_final_stats=1 -artifact_prefix="$crashes/" "$corpus" >"$log" 2>&1; then
     echo "$name: no fault in $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') inputs"
   else
@@ -44,5 +46,5 @@ export build seconds
 
 echo "== fuzzing every outside input for ${seconds}s each =="
 status=0
-xargs -P "$jobs" -L 1 bash -c 'fuzz_one "$0" "$1"' <"$list" || status=$?
+xargs -P "$jobs" -L 1 bash -c 'fuzz_one "$0" "$@"' <"$list" || status=$?
 exit "$status"

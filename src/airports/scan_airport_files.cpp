@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <system_error>
 
@@ -15,6 +16,7 @@
 #include "foundation/strings.h"
 #include "foundation/text_file.h"
 #include "foundation/xml.h"
+#include "platform/durable_file.h"
 
 namespace fs = std::filesystem;
 
@@ -33,9 +35,23 @@ ArchiveIndex g_archiveIndex;  // guarded by g_archiveLinkMutex
 struct Generated {
     std::size_t stands;
     std::string bglPath;
+    std::shared_ptr<std::mutex> writing;  // held while the file is written
+
+    bool outranks(std::size_t otherStands, const std::string& otherPath) const
+    {
+        return stands > otherStands || (stands == otherStands && bglPath > otherPath);
+    }
 };
+void lf_reportKept(const std::string& file, const Generated& kept)
+{
+    gf_addScanReportLine(
+        fmt::format("===> {} was generated from {} with {} positions, kept", file, kept.bglPath, kept.stands));
+}
+
 std::mutex g_generatedMutex;
 std::map<std::string, Generated> g_generated;  // generated file path -> what it holds, this scan
+bool g_batchOpen = false;                      // a GeneratedFilesBatch is open
+std::set<fs::path> g_foldersToForce;           // folders written into while it is
 
 // The file may be written by the scan: a file of the user's is kept and reported.
 bool lf_scanMayWrite(const fs::path& file)
@@ -193,28 +209,66 @@ void AirportFile::generate()
     std::sort(stands.begin(), stands.end(), [](const Stand& a, const Stand& b) { return a.name < b.name; });
 
     const fs::path file = folder / fileName;
-    const std::lock_guard<std::mutex> lock(g_generatedMutex);
-    const auto before = g_generated.find(file.string());
-    if (before != g_generated.end() &&
-        (before->second.stands > count || (before->second.stands == count && before->second.bglPath > bglPath))) {
-        gf_addScanReportLine(fmt::format("===> {} was generated from {} with {} positions, kept", file.string(),
-                                         before->second.bglPath, before->second.stands));
-        return;
+    const std::string key = file.string();
+    // The claim on the file is decided under the scan's lock; the write runs
+    // under the file's own lock, so that tasks writing other files do not wait.
+    std::shared_ptr<std::mutex> writing;
+    FolderForce force = FolderForce::now;
+    {
+        const std::lock_guard<std::mutex> lock(g_generatedMutex);
+        const auto before = g_generated.find(key);
+        if (before != g_generated.end() && before->second.outranks(count, bglPath)) {
+            lf_reportKept(key, before->second);
+            return;
+        }
+        if (!lf_scanMayWrite(file)) return;
+        if (const fs::path users = lf_usersFileAfter(file, code); !users.empty()) {
+            gf_addScanReportLine(fmt::format("===> {} is the user's own airport file: kept in use, {} not written",
+                                             users.string(), key));
+            return;
+        }
+        writing = before != g_generated.end() ? before->second.writing : std::make_shared<std::mutex>();
+        g_generated[key] = Generated{count, bglPath, writing};
+        if (g_batchOpen) force = FolderForce::byCaller;
     }
-    if (!lf_scanMayWrite(file)) return;
-    if (const fs::path users = lf_usersFileAfter(file, code); !users.empty()) {
-        gf_addScanReportLine(fmt::format("===> {} is the user's own airport file: kept in use, {} not written",
-                                         users.string(), file.string()));
-        return;
-    }
+    const auto stillClaimed = [&] {
+        const auto claim = g_generated.find(key);
+        return claim != g_generated.end() && claim->second.stands == count && claim->second.bglPath == bglPath;
+    };
     fs::create_directories(folder);
-    if (write(file, generatedFile, false)) {
-        g_generated[file.string()] = Generated{count, bglPath};
+    const std::lock_guard<std::mutex> fileLock(*writing);
+    {
+        const std::lock_guard<std::mutex> lock(g_generatedMutex);
+        if (!stillClaimed()) {  // a file with more stands took it meanwhile
+            if (const auto claim = g_generated.find(key); claim != g_generated.end()) lf_reportKept(key, claim->second);
+            return;
+        }
+    }
+    pugi::xml_document doc;
+    const bool written = build(doc, generatedFile, false) && gf_writeXmlAtomically(doc, file, force);
+    const std::lock_guard<std::mutex> lock(g_generatedMutex);
+    if (written) {
+        if (force == FolderForce::byCaller) g_foldersToForce.insert(folder);
         gf_noteScanWritten(file);
         g_airportScanSucceeded = true;
     } else {
-        gf_addScanReportLine(fmt::format("===> Generating {} did not succeed", file.string()));
+        if (stillClaimed()) g_generated.erase(key);
+        gf_addScanReportLine(fmt::format("===> Generating {} did not succeed", key));
     }
+}
+
+GeneratedFilesBatch::GeneratedFilesBatch()
+{
+    const std::lock_guard<std::mutex> lock(g_generatedMutex);
+    g_batchOpen = true;
+}
+
+GeneratedFilesBatch::~GeneratedFilesBatch()
+{
+    const std::lock_guard<std::mutex> lock(g_generatedMutex);
+    for (const fs::path& folder : g_foldersToForce) gf_forceFolder(folder);
+    g_foldersToForce.clear();
+    g_batchOpen = false;
 }
 
 void gf_handOverScannedAirport(AirportFile& airport, const fs::path& bglPath)

@@ -100,13 +100,15 @@ bool gf_checkMeta(const pugi::xml_document& doc)
     return false;
 }
 
-bool gf_writeXmlAtomically(const pugi::xml_document& doc, const std::filesystem::path& path)
+bool gf_writeXmlAtomically(const pugi::xml_document& doc, const std::filesystem::path& path, FolderForce force)
 {
     std::filesystem::path temp = path;
     temp += ".tmp";
     std::ostringstream out;
     doc.save(out);
-    return out && gf_replaceFileDurably(path, temp, out.str());
+    if (!out) return false;
+    return force == FolderForce::now ? gf_replaceFileDurably(path, temp, out.str())
+                                     : gf_replaceFileLeavingFolder(path, temp, out.str());
 }
 
 bool gf_saveXml(const pugi::xml_document& doc, const std::filesystem::path& path)

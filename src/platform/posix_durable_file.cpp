@@ -18,18 +18,24 @@ bool lf_writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
-// Forces the folder's entries (the rename) to the disk.
-void lf_syncFolder(const std::filesystem::path& folder) {
+}  // namespace
+
+void gf_forceFolder(const std::filesystem::path& folder) {
     const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
 }
 
-}  // namespace
-
 bool gf_replaceFileDurably(const std::filesystem::path& path, const std::filesystem::path& temp,
                            std::string_view bytes) {
+    if (!gf_replaceFileLeavingFolder(path, temp, bytes)) return false;
+    gf_forceFolder(path.parent_path());
+    return true;
+}
+
+bool gf_replaceFileLeavingFolder(const std::filesystem::path& path, const std::filesystem::path& temp,
+                                 std::string_view bytes) {
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     const bool written = lf_writeAll(fd, bytes) && ::fsync(fd) == 0;
@@ -38,6 +44,5 @@ bool gf_replaceFileDurably(const std::filesystem::path& path, const std::filesys
         ::unlink(temp.c_str());
         return false;
     }
-    lf_syncFolder(path.parent_path());
     return true;
 }
