@@ -223,6 +223,10 @@ struct FileWalk {
                 return true;
             }
             const auto step = static_cast<std::size_t>(h.step());
+            if (step > records.declaredEnd() - (records.first() + pos)) {
+                report(fmt::format("record 0x{:X} at word {} of {} bytes runs past subsection {} of section {}", h.id,
+                                   records.first() + pos, h.size, subsection, section));
+            }
             if (h.id == kAirportRecord || h.id == kAirportRecordExtended) {
                 const bool extended = h.id == kAirportRecordExtended;
                 const auto fixed = static_cast<std::int32_t>(4 * (extended ? kFirstSubrecordExtended : kFirstSubrecord));
@@ -236,8 +240,8 @@ struct FileWalk {
                     if (ok && lf_decodeAirport(record, extended, code, name, handOver)) ++handed;
                 }
             }
+            walked += std::min(step, records.readableEnd() - (records.first() + pos));
             pos += step;
-            walked += step;
         }
         return true;
     }

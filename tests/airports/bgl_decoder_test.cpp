@@ -357,6 +357,12 @@ TEST_F(BglDecoderTest, FaultyPartsAreReportedAndOnlyWholeAirportsHandedOver)
     cases.push_back({"airport record shorter than its fixed fields",
                      oneSubsection({bglw::Record{{}, 0x3C, 10, {}}, record(after)}), {"AFTR"},
                      {"test.bgl: airport record at word", "of 16 bytes is shorter than its 56 fixed bytes, skipped"}});
+    {
+        bglw::File f = oneSubsection({record(airport("FRST", {})), bglw::Record{{}, 0x22, 8, 0x7FFFFFF0u}});
+        f.sections[0].subsections.push_back(bglw::subsectionOf({record(after)}));
+        cases.push_back({"a record running past its subsection", f, {"FRST", "AFTR"},
+                         {"record 0x22 at word", "of 2147483632 bytes runs past subsection 0 of section 0"}});
+    }
     cases.push_back({"record of size 0", oneSubsection({record(after), bglw::Record{{}, 0x22, 8, 0u}, record(after)}),
                      {"AFTR"}, {"record of size 0 at word", "the rest of subsection 0 of section 0 is not read"}});
     {
