@@ -7,7 +7,10 @@
 # the input that did it is kept in build/fuzz/crashes/<target>/.
 # Usage: scripts/fuzz.sh [seconds of fuzzing in all, default 60]
 # The time is shared out among the targets, which run side by side on a
-# quarter of the cores; each target gets at least 5 seconds.
+# quarter of the cores; each target gets at least 5 seconds. An input may be
+# up to 64 KiB long and take at most 5 seconds, so a path that grows worse
+# than linearly is found as a time-out; a target's own options (CMakeLists.txt
+# of tests/fuzz) override these.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 total=${1:-60}
@@ -32,7 +35,7 @@ fuzz_one() {
   rm -rf "$corpus" "$crashes"
   mkdir -p "$corpus" "$crashes" "$build/logs"
   cp "$seeds"/* "$corpus/"
-  if "$build/tests/fuzz/$name" -max_total_time="$seconds" -max_len=16384 -rss_limit_mb=2048 -timeout=10 "$@" \
+  if "$build/tests/fuzz/$name" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 -timeout=5 "$@" \
       -print_final_stats=1 -artifact_prefix="$crashes/" "$corpus" >"$log" 2>&1; then
     echo "$name: no fault in $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') inputs"
   else

@@ -261,6 +261,7 @@ GeneratedFilesBatch::GeneratedFilesBatch()
 {
     const std::lock_guard<std::mutex> lock(g_generatedMutex);
     g_batchOpen = true;
+    gf_deferScanWrittenNotes();
 }
 
 GeneratedFilesBatch::~GeneratedFilesBatch()
@@ -269,6 +270,7 @@ GeneratedFilesBatch::~GeneratedFilesBatch()
     for (const fs::path& folder : g_foldersToForce) gf_forceFolder(folder);
     g_foldersToForce.clear();
     g_batchOpen = false;
+    gf_appendDeferredScanWrittenNotes();
 }
 
 void gf_handOverScannedAirport(AirportFile& airport, const fs::path& bglPath)

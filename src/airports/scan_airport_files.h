@@ -55,7 +55,8 @@ bool lf_linkThirdpartyAirport(const std::string& publisher, const std::string& i
 
 // While a batch is open (the walk of a scan), generated airport files are
 // each written whole before their rename, and the folders they go to are
-// forced to the disk once when the batch closes instead of after every file.
+// forced to the disk once when the batch closes instead of after every file;
+// the list of written files gets their lines then too, in one write.
 class GeneratedFilesBatch {
 public:
     GeneratedFilesBatch();

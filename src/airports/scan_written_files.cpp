@@ -9,6 +9,8 @@
 
 #include "airports/airport_file.h"
 #include "airports/scan_report.h"
+#include "foundation/durable_write.h"
+#include "foundation/log.h"
 #include "foundation/strings.h"
 #include "foundation/text_file.h"
 #include "foundation/xml.h"
@@ -23,6 +25,8 @@ constexpr std::uintmax_t kMaxRedirectBytes = 1024;
 
 std::mutex g_writtenMutex;
 std::set<std::string> g_written;  // generic relative paths
+bool g_deferNotes = false;        // lines of new files wait in g_deferredNotes
+std::string g_deferredNotes;
 
 std::string lf_key(const fs::path& file) { return file.lexically_normal().generic_string(); }
 
@@ -83,14 +87,44 @@ bool gf_mayScanWrite(const fs::path& file)
     return gf_carriesScanMark(file);
 }
 
+namespace {
+
+// Appends the lines in one write, forced to the disk; the lock is held.
+void lf_appendToList(const std::string& lines)
+{
+    if (lines.empty()) return;
+    std::error_code ec;
+    fs::create_directories(g_scanWrittenListPath.parent_path(), ec);
+    gf_appendFileDurably(g_scanWrittenListPath, lines);
+}
+
+} // namespace
+
 void gf_noteScanWritten(const fs::path& file)
 {
     const std::lock_guard<std::mutex> lock(g_writtenMutex);
     if (!g_written.insert(lf_key(file)).second) return;
-    std::error_code ec;
-    fs::create_directories(g_scanWrittenListPath.parent_path(), ec);
-    std::ofstream out(g_scanWrittenListPath, std::ios::binary | std::ios::app);
-    out << lf_key(file) << "\r\n";
+    const std::string line = lf_key(file) + std::string(kLineEnd);
+    if (g_deferNotes) {
+        g_deferredNotes += line;
+        return;
+    }
+    // One whole line in one write, forced to the disk before the scan goes on.
+    lf_appendToList(line);
+}
+
+void gf_deferScanWrittenNotes()
+{
+    const std::lock_guard<std::mutex> lock(g_writtenMutex);
+    g_deferNotes = true;
+}
+
+void gf_appendDeferredScanWrittenNotes()
+{
+    const std::lock_guard<std::mutex> lock(g_writtenMutex);
+    lf_appendToList(g_deferredNotes);
+    g_deferredNotes.clear();
+    g_deferNotes = false;
 }
 
 int gf_removeScanWrittenFiles(const fs::path& folder)
@@ -134,9 +168,5 @@ void gf_saveScanWrittenList()
     }
     std::error_code ec;
     fs::create_directories(g_scanWrittenListPath.parent_path(), ec);
-    fs::path temp = g_scanWrittenListPath;
-    temp += ".tmp";
-    if (!gf_writeLinesToFile(lines, temp)) return;
-    fs::rename(temp, g_scanWrittenListPath, ec);
-    if (ec) fs::remove(temp, ec);
+    gf_writeLinesToFile(lines, g_scanWrittenListPath);
 }

@@ -30,6 +30,12 @@ bool gf_carriesScanMark(const std::filesystem::path& file);
 bool gf_mayScanWrite(const std::filesystem::path& file);
 // Notes a file the scan has just written.
 void gf_noteScanWritten(const std::filesystem::path& file);
+// While notes are deferred (the walk of a scan, which writes many files), the
+// lines of the noted files are appended to the list in one write at the end;
+// a list cut short by a crash before it is recovered from the files' content
+// (above).
+void gf_deferScanWrittenNotes();
+void gf_appendDeferredScanWrittenNotes();
 // Removes the scan's files (listed or marked) directly in the folder (and
 // takes them off the list); other files stay. Returns the number removed. A failed removal throws
 // std::filesystem::filesystem_error.

@@ -8,12 +8,12 @@
 #include <fmt/format.h>
 
 #include "base/utf.h"
+#include "foundation/durable_write.h"
 #include "foundation/log.h"
 #include "foundation/options.h"
 #include "foundation/parameter_file.h"
 #include "foundation/version.h"
 #include "foundation/week_time.h"
-#include "platform/durable_file.h"
 
 std::string gf_attributeText(const pugi::xml_node& node, const std::string& name)
 {
@@ -102,13 +102,10 @@ bool gf_checkMeta(const pugi::xml_document& doc)
 
 bool gf_writeXmlAtomically(const pugi::xml_document& doc, const std::filesystem::path& path, FolderForce force)
 {
-    std::filesystem::path temp = path;
-    temp += ".tmp";
     std::ostringstream out;
     doc.save(out);
     if (!out) return false;
-    return force == FolderForce::now ? gf_replaceFileDurably(path, temp, out.str())
-                                     : gf_replaceFileLeavingFolder(path, temp, out.str());
+    return force == FolderForce::now ? gf_writeFileDurably(path, out.str()) : gf_writeFileLeavingFolder(path, out.str());
 }
 
 bool gf_saveXml(const pugi::xml_document& doc, const std::filesystem::path& path)
