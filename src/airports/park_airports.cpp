@@ -16,10 +16,10 @@
 #include "foundation/text_file.h"
 #include "simlink/sim_link_state.h"
 #include "traffic/removal_rules.h"
-#include "ui/main_window.h"
-#include "ui/messages.h"
-#include "ui/status_texts.h"
-#include "ui/window_layout.h"
+#include "status/main_window.h"
+#include "status/messages.h"
+#include "status/status_texts.h"
+#include "status/window_layout.h"
 
 namespace fs = std::filesystem;
 
@@ -50,9 +50,11 @@ std::string lf_plural(std::size_t n) { return n > 1 ? "s" : ""; }
 // The trimmed fields of a line; a comma at the end of the line (before any
 // blanks and the CR of a CR LF line end) gives no empty last field, so the
 // "EDDF," and "EDDF,A1," the program writes read back as one and two fields.
-std::vector<std::string> lf_fields(const std::string& line)
+// The CR of a CR LF line end goes first, so that such a line reads as its LF twin.
+std::vector<std::string> lf_fields(std::string_view line)
 {
-    std::vector<std::string> fields = gf_splitComma(line);
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::vector<std::string> fields = gf_splitComma(std::string(line));
     if (fields.size() > 1 && fields.back().empty()) fields.pop_back();
     return fields;
 }
