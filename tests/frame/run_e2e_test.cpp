@@ -554,11 +554,24 @@ double lf_metresOnTheGroundAfterTheAir(const vsim::Track& t) {
     return metres;
 }
 
-// Every point finite, and no step turning back on the step before it.
-void lf_expectSmoothTrack(const vsim::Track& t) {
+// Every sample of a track against the stand-in's flat ground, and every step
+// between two samples: finite, never below the ground, never turning back on
+// the step before, and no change of height or speed faster than an aircraft
+// makes in the time between them (the samples are a second or more apart).
+void lf_expectSmoothTrack(const vsim::Track& t, double groundFt) {
     SCOPED_TRACE(t.tailNumber);
-    for (const vsim::TrackPoint& p : t.points)
+    for (const vsim::TrackPoint& p : t.points) {
         ASSERT_TRUE(std::isfinite(p.lat) && std::isfinite(p.lon) && std::isfinite(p.altitudeFt));
+        EXPECT_GE(p.altitudeFt, groundFt) << "below the ground at " << p.seconds << " s";
+    }
+    for (std::size_t i = 1; i < t.points.size(); ++i) {
+        const vsim::TrackPoint& a = t.points[i - 1];
+        const vsim::TrackPoint& b = t.points[i];
+        const double seconds = std::max(1.0, b.seconds - a.seconds);
+        EXPECT_LE(std::fabs(b.altitudeFt - a.altitudeFt) / seconds, 50.0) << "height jumps at " << b.seconds << " s";
+        EXPECT_LE(std::fabs(b.airspeedKt - a.airspeedKt) / seconds, 30.0)
+            << "speed jumps from " << a.airspeedKt << " to " << b.airspeedKt << " kt at " << b.seconds << " s";
+    }
     for (std::size_t i = 2; i < t.points.size(); ++i) {
         const LatLon a{t.points[i - 2].lat, t.points[i - 2].lon};
         const LatLon b{t.points[i - 1].lat, t.points[i - 1].lon};
@@ -567,6 +580,29 @@ void lf_expectSmoothTrack(const vsim::Track& t) {
         double turn = std::fabs(gf_bearingRad(a, b) - gf_bearingRad(b, c)) * 180.0 / kPi;
         if (turn > 180.0) turn = 360.0 - turn;
         EXPECT_LT(turn, 120.0) << "back along the path at point " << i;
+    }
+}
+
+// An arrival as a person watching it sees it: the first sample on the ground
+// lies within a few hundred metres of the reported touchdown, the wings are
+// level in the last 100 ft, and the roll-out slows down until it taxis.
+void lf_expectLandingAsReported(const vsim::Track& t, double groundFt, LatLon reportedTouchdown) {
+    SCOPED_TRACE(t.tailNumber);
+    const auto touchdown = std::find_if(t.points.begin() + 1, t.points.end(), [&](const vsim::TrackPoint& p) {
+        return p.onGround && !(&p - 1)->onGround;
+    });
+    ASSERT_NE(touchdown, t.points.end()) << "never reached the ground";
+    const double errorM = gf_distanceNm({touchdown->lat, touchdown->lon}, reportedTouchdown) * 1852;
+    // A sample a second after the touchdown lies some 70 m on along the runway.
+    EXPECT_LT(errorM, 400.0) << "first on the ground " << errorM << " m from the reported touchdown";
+    for (auto p = t.points.begin(); p != touchdown; ++p) {
+        if (!p->onGround && p->altitudeFt - groundFt <= 100.0) {
+            EXPECT_LT(std::fabs(p->bankDeg), 1.0) << "banked " << p->bankDeg << " deg at " << p->seconds << " s";
+        }
+    }
+    for (auto p = touchdown + 1; p != t.points.end() && (p - 1)->airspeedKt > 20.0; ++p) {
+        EXPECT_TRUE(p->onGround) << "in the air again at " << p->seconds << " s";
+        EXPECT_LE(p->airspeedKt, (p - 1)->airspeedKt + 0.5) << "faster again on the roll-out at " << p->seconds << " s";
     }
 }
 
@@ -603,8 +639,9 @@ TEST_F(ProgramRun, RecordedTrafficRollsLiftsOffLandsAndTaxisIn) {
         {
             text += fmt::format("{}: {} points, left the ground {}, reached it {}\n", tail, t.points.size(),
                                 lf_leftTheGround(t), lf_reachedTheGround(t));
-            for (std::size_t i = 0; i < t.points.size(); i += 3)
-                text += fmt::format(" {:.0f}{}", t.points[i].altitudeFt, t.points[i].onGround ? "g" : "a");
+            for (const vsim::TrackPoint& p : t.points)
+                text += fmt::format(" {:.0f}s {:.5f},{:.5f} {:.0f}ft{} {:.0f}kt {:.1f}deg\n", p.seconds, p.lat, p.lon,
+                                    p.altitudeFt, p.onGround ? "g" : "a", p.airspeedKt, p.bankDeg);
             text += "\n";
         }
         return text;
@@ -641,9 +678,11 @@ TEST_F(ProgramRun, RecordedTrafficRollsLiftsOffLandsAndTaxisIn) {
     const auto tracks = lf_tracksByTail(*sim);
     for (const char* tail : {"DLH400", "CFG5TW", "DLH9AB"}) {
         ASSERT_TRUE(tracks.contains(tail)) << tail;
-        lf_expectSmoothTrack(tracks.at(tail));
+        lf_expectSmoothTrack(tracks.at(tail), simOptions.groundAltitudeFt);
     }
-    EXPECT_TRUE(lf_reachedTheGround(tracks.at("CFG5TW")));
+    // CFG5TW is reported touching down on 25C at 50.04461, 8.58205.
+    lf_expectLandingAsReported(tracks.at("CFG5TW"), simOptions.groundAltitudeFt, {50.04461, 8.58205});
+    if (HasFailure()) ADD_FAILURE() << summary();
     EXPECT_TRUE(sim->writeTrackPicture(picture, "EDDF Frankfurt: the demo recording, 90 s to 190 s"));
     shell->requestClose();
     EXPECT_EQ(exitCode(), 0);
