@@ -612,8 +612,11 @@ void lf_expectLandingAsReported(const vsim::Track& t, double groundFt, LatLon re
 // run: the traffic filter is given Frankfurt, so that the feed's ground
 // reports near it are taken, and no stand is searched. When the recording has
 // ended, the aircraft in the air go at once (the automatic range is 10 nm on
-// the ground) and those on the ground hold at the end of their reports. The
-// run's map stays behind as a test artefact.
+// the ground) and those on the ground hold at the end of their reports. Every
+// sample of the tracks is checked against the stand-in's ground and every step
+// for jumps; the arrival touches down where it was reported to. The ticks keep
+// the steady clock, so this holds on a busy machine too. The run's map stays
+// behind as a test artefact.
 TEST_F(ProgramRun, RecordedTrafficRollsLiftsOffLandsAndTaxisIn) {
     options["MAX_HOLDING_MINUTES"] = "1";
     options["LOG"] = "true";
