@@ -606,8 +606,9 @@ void lf_expectLandingAsReported(const vsim::Track& t, double groundFt, LatLon re
     }
 }
 
-// The demo recording's busiest hundred seconds at Frankfurt, from 90 s to
-// 190 s: DLH400 taxis, rolls and lifts off from runway 18, CFG5TW touches
+// The demo recording's busiest stretch at Frankfurt, from 80 s to 190 s:
+// DLH400 taxis, rolls and lifts off from runway 18, CFG5TW (from 40 s before
+// its touchdown, so that it is created in the air with time to spare) touches
 // down on 25C and taxis in, DLH9AB taxis. No park airport is activated in this
 // run: the traffic filter is given Frankfurt, so that the feed's ground
 // reports near it are taken, and no stand is searched. When the recording has
@@ -628,13 +629,13 @@ TEST_F(ProgramRun, RecordedTrafficRollsLiftsOffLandsAndTaxisIn) {
     startProgram();
     ASSERT_TRUE(inMainLoop());
     gf_setParkAirportFilter({"EDDF", "FRA", 50.0333, 8.5706, 364.0});
-    feed->startPlayback(feed::cutRecording(demoRecording(), 90.0, 190.0));
+    feed->startPlayback(feed::cutRecording(demoRecording(), 80.0, 190.0));
     const fs::path picture = gf_binaryDir() / "artefacts" / "recorded_traffic_tracks.png";
     fs::create_directories(picture.parent_path());
     struct WritePicture {
         const vsim::Simulator& sim;
         fs::path file;
-        ~WritePicture() { sim.writeTrackPicture(file, "EDDF Frankfurt: the demo recording, 90 s to 190 s"); }
+        ~WritePicture() { sim.writeTrackPicture(file, "EDDF Frankfurt: the demo recording, 80 s to 190 s"); }
     } writePicture{*sim, picture};
     const auto summary = [&] {
         std::string text;
@@ -686,7 +687,7 @@ TEST_F(ProgramRun, RecordedTrafficRollsLiftsOffLandsAndTaxisIn) {
     // CFG5TW is reported touching down on 25C at 50.04461, 8.58205.
     lf_expectLandingAsReported(tracks.at("CFG5TW"), simOptions.groundAltitudeFt, {50.04461, 8.58205});
     if (HasFailure()) ADD_FAILURE() << summary();
-    EXPECT_TRUE(sim->writeTrackPicture(picture, "EDDF Frankfurt: the demo recording, 90 s to 190 s"));
+    EXPECT_TRUE(sim->writeTrackPicture(picture, "EDDF Frankfurt: the demo recording, 80 s to 190 s"));
     shell->requestClose();
     EXPECT_EQ(exitCode(), 0);
 }
