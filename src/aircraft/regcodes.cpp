@@ -104,10 +104,9 @@ bool gf_readRegcodeFiles(const fs::path& folder, std::list<RegcodeEntry>& entrie
         for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
             if (!entry.is_regular_file() || !gf_upperEquals(".TXT", entry.path().extension().string())) continue;
             gf_log(fmt::format("Processing regcodes file \"{}\"", entry.path().string()));
-            TextFile file{entry.path(), {}};
-            if (const std::vector<std::string>* lines = file.readLines(512)) {
-                for (const std::string& line : *lines) lf_parseRegcodeLine(line, entry.path(), entries, ok);
-            }
+            std::vector<std::string> lines;
+            gf_readExtTextFileToStringVector(entry.path(), lines);
+            for (const std::string& line : lines) lf_parseRegcodeLine(line, entry.path(), entries, ok);
         }
         gf_log(fmt::format("{} liverie{} read", entries.size(), lf_plural(entries.size())));
         return ok;

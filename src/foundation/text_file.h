@@ -1,28 +1,41 @@
 #pragma once
 // Text files of any encoding: the encoding probe, the reader that turns UTF-16
-// (either byte order, with a byte order mark), UTF-8 with a mark and 8-bit
-// files into UTF-8 lines, and the writers of the program's own text files
-// (lines end in CR LF).
+// (either byte order, with a byte order mark or without one), UTF-8 with a
+// mark and files without a mark (UTF-8 when their bytes are well-formed UTF-8,
+// else Windows-1252) into UTF-8 lines, and the writers of the program's own
+// text files (lines end in CR LF).
 //
 // Lines: a line ends at LF; a CR directly before the LF is not part of it; a
 // last line without LF is delivered; a final LF adds no empty line.
 #include <filesystem>
 #include <fstream>
 #include <list>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 enum class CharacterEncoding {
-    ANSI = 0,                // no byte order mark: bytes as they are
-    Unicode = 1,             // UTF-16 little-endian, FF FE
-    Unicode_big_endian = 2,  // UTF-16 big-endian, FE FF
+    ANSI = 0,                // no byte order mark: UTF-8, or Windows-1252 when not UTF-8
+    Unicode = 1,             // UTF-16 little-endian, FF FE (or no mark)
+    Unicode_big_endian = 2,  // UTF-16 big-endian, FE FF (or no mark)
     UTF8_with_BOM = 3,       // EF BB (BF)
     UTF8_without_BOM = 4,    // never produced by the probe; read like ANSI
     none_found = 5,          // the file could not be opened
 };
 
-// Probes the first two bytes; logs and gives none_found when the file cannot be opened.
+// The encoding of a file that starts with these bytes: a byte order mark in
+// the first two bytes, else UTF-16 when NUL bytes fill every other place
+// (little-endian when they are the odd bytes), else ANSI.
+CharacterEncoding gf_encodingOfBytes(std::string_view start);
+// Probes the file's start; logs and gives none_found when the file cannot be opened.
 CharacterEncoding lf_characterEncoding(const std::filesystem::path& path);
+// Appends the lines of a file's bytes, read in the given encoding, as UTF-8;
+// false when a UTF-16 line cannot be converted (the lines before it stay).
+bool gf_decodeTextLines(std::string_view bytes, CharacterEncoding encoding, std::vector<std::string>& lines);
+// The lines of a whole file's bytes held in memory: its encoding probed from
+// its start as lf_characterEncoding probes the file, then decoded as above.
+bool gf_textLinesFromBytes(std::string_view bytes, std::vector<std::string>& lines);
 // Appends the file's lines as UTF-8; false when it cannot be opened or a UTF-16
 // line cannot be converted (the lines before it stay).
 bool lf_readTextFileByEncoding(CharacterEncoding encoding, const std::filesystem::path& path,
@@ -33,6 +46,11 @@ bool gf_readExtTextFileToStringVector(const std::filesystem::path& path, std::ve
 
 // Splits bytes into lines by the rules above (appending).
 void gf_splitLines(std::string_view bytes, std::vector<std::string>& lines);
+
+// The first line of a file (up to its LF, without a CR before it), reading no
+// more than `maxBytes` bytes of it; nothing when the file cannot be opened or
+// its first line is longer than that.
+std::optional<std::string> gf_readFirstLine(const std::filesystem::path& path, std::size_t maxBytes);
 
 class TextFileIn {
 public:

@@ -26,6 +26,10 @@ namespace {
 
 enum class Proc { Int, Text, MaxFit };
 
+// The install path box ends, border included, 5 pixels inside the window's right
+// edge, as the labels start 5 pixels inside its left one.
+constexpr int kInstallPathWidth = kWindowWidth - 5 - 111;
+
 struct CheckRow {
     CheckBoxParameter* option;
     int x;
@@ -47,7 +51,7 @@ using ControlRow = std::variant<CheckRow, EditRow, ButtonRow>;
 const std::array<ControlRow, 39>& lf_controlTable()
 {
     static const std::array<ControlRow, 39> table = {
-        EditRow{&ALL_INSTALL_PATH, 111, 1200, Proc::Text},
+        EditRow{&ALL_INSTALL_PATH, 111, kInstallPathWidth, Proc::Text},
         CheckRow{&SCAN_LIVERIES, 5},
         CheckRow{&LIG_AUTOMATIC, 217},
         CheckRow{&LIG_PRIORITIZE, 430},
@@ -210,9 +214,19 @@ void gf_enableParkingControls()
     g_staticRenewalBusy.exchange(false);
     g_mainWindow.renewalCountdown = 19;
     gf_repaint(kOptionsBand);
-    for (ParameterControl* control : lf_parkingControls()) control->enable(true);
+    for (ParameterControl* control : lf_parkingControls()) {
+        if (control == &g_reReadButton)
+            gf_enableReRead();
+        else
+            control->enable(true);
+    }
     gf_clearMessage();
     gf_repaint(kOptionsBand);
+}
+
+void gf_enableReRead()
+{
+    if (DESTINATION.getValue().empty()) g_reReadButton.enable(true);
 }
 
 void setTbInt(TextBoxParameter<int>& option) { lf_showInBox(option, fmt::format("{}", option.value)); }

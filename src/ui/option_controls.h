@@ -48,6 +48,10 @@ extern std::atomic<bool> g_parkingSettingsChanged;
 // MAX_FIT_FL, WEEK, "Flush static", "Re-read") disabled / enabled again.
 void gf_disableParkingControls();
 void gf_enableParkingControls();
+// Enables "Re-read" unless a destination is set: a re-read rebuilds the park
+// airport list in its file's order, which would put the destination behind
+// the first airport of the file. Emptying the destination enables it.
+void gf_enableReRead();
 
 // Write the option's current value into its edit box and repaint the options band.
 void setTbInt(TextBoxParameter<int>& option);

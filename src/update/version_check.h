@@ -16,7 +16,8 @@ extern const std::filesystem::path g_versionFile;    // "version.json"
 extern const std::filesystem::path g_installerFile;  // "install_new_version.exe"
 
 // Downloads the version file from url and parses its first line; 0.0.0 when
-// it cannot be downloaded or read, or its first line is empty.
+// it cannot be downloaded or read, or its first line is empty or longer than
+// a version text can be.
 Version lf_downloadVersionFile(CURL* handle, const std::string& url);
 // When the server names a newer version and its installer was unpacked:
 // throws vtl::UserErrorException 99 naming the installer. Otherwise it logs or
@@ -28,7 +29,10 @@ std::string gf_installerZipName(const Version& v);
 // one ".exe" entry was written whole to "install_new_version.exe".
 bool lf_downloadNewVersion(const Version& v);
 // Writes one archive entry to "install_new_version.exe" through a temporary
-// file; sets `result` when the entry was written whole (its CRC checked).
+// file; sets `result` when the entry was written whole (its CRC checked). An
+// entry stating more than the installer's cap, or inflating beyond its stated
+// size, is refused and nothing of it stays; so is one that cannot be renamed
+// into place.
 void lf_unzipInstallerEntry(bool& result, const ZipArchive& archive, const std::string& zipName, const ZipEntry& entry);
 // The version step: records the running version in PROGRAM_VERSION; after an
 // update it also removes the old installer and asks for both scans.

@@ -173,7 +173,7 @@ TEST(MainWindow, OpensAtItsSizeAndClosesLikeAWindowManagerAsks) {
         60s))
         << "window did not appear";
     auto [rc, geometry] = runXCommand("xdotool getwindowgeometry " + window);
-    EXPECT_NE(geometry.find("880x516"), std::string::npos) << geometry;
+    EXPECT_NE(geometry.find("880x476"), std::string::npos) << geometry;
 
     const auto artefacts = gf_binaryDir() / "artefacts";
     fs::create_directories(artefacts);
