@@ -1,13 +1,12 @@
 #include "foundation/text_file.h"
 
-#include "platform/durable_file.h"
-
 #include <cerrno>
 #include <cstring>
 #include <iterator>
 
 #include <fmt/format.h>
 
+#include "foundation/durable_write.h"
 #include "foundation/log.h"
 #include "base/utf.h"
 #include "foundation/message_line.h"
@@ -33,17 +32,14 @@ void lf_readStreamLines(std::ifstream& in, Container& lines)
 }
 
 template <typename Container>
-bool lf_writeLines(const Container& lines, const std::filesystem::path& path)
+std::string lf_joinLines(const Container& lines)
 {
-    TextFileOut out;
-    if (!out.open(path)) {
-        return false;
-    }
+    std::string bytes;
     for (const std::string& line : lines) {
-        out.writeLine(line);
+        bytes += line;
+        bytes += kLineEnd;
     }
-    out.stream.close();
-    return !out.stream.fail();
+    return bytes;
 }
 
 void lf_reportConversionError(const std::string& text) { gf_postMessage(text, true); }
@@ -258,26 +254,6 @@ bool TextFileIn::open(const std::filesystem::path& path)
 void TextFileIn::readLines(std::vector<std::string>& lines) { lf_readStreamLines(stream, lines); }
 void TextFileIn::readLines(std::list<std::string>& lines) { lf_readStreamLines(stream, lines); }
 
-TextFileOut::~TextFileOut()
-{
-    if (stream.is_open()) {
-        stream.flush();
-        stream.close();
-    }
-}
-
-bool TextFileOut::open(const std::filesystem::path& path)
-{
-    stream.open(path, std::ios::binary | std::ios::trunc);
-    return stream.is_open();
-}
-
-void TextFileOut::writeLine(std::string_view text)
-{
-    stream << text << kLineEnd;
-    stream.flush();
-}
-
 std::vector<std::string>* TextFile::readLines(int reserve)
 {
     TextFileIn in;
@@ -294,38 +270,15 @@ std::vector<std::string>* TextFile::readLines(int reserve)
 
 bool gf_writeTextFile(const std::string& text, const std::filesystem::path& path, bool newline)
 {
-    TextFileOut out;
-    if (!out.open(path)) {
-        return false;
-    }
-    if (newline) {
-        out.writeLine(text);
-    } else {
-        out.stream << text;
-        out.stream.flush();
-    }
-    out.stream.close();
-    return !out.stream.fail();
+    return gf_writeFileDurably(path, newline ? text + std::string(kLineEnd) : text);
 }
 
 bool gf_writeLinesToFile(const std::vector<std::string>& lines, const std::filesystem::path& path)
 {
-    return lf_writeLines(lines, path);
+    return gf_writeFileDurably(path, lf_joinLines(lines));
 }
 
 bool gf_writeListToFile(const std::list<std::string>& lines, const std::filesystem::path& path)
 {
-    return lf_writeLines(lines, path);
-}
-
-bool gf_writeLinesAtomically(const std::vector<std::string>& lines, const std::filesystem::path& path)
-{
-    std::filesystem::path temp = path;
-    temp += ".tmp";
-    std::string bytes;
-    for (const std::string& line : lines) {
-        bytes += line;
-        bytes += kLineEnd;
-    }
-    return gf_replaceFileDurably(path, temp, bytes);
+    return gf_writeFileDurably(path, lf_joinLines(lines));
 }

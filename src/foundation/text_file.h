@@ -61,15 +61,6 @@ public:
     std::ifstream stream;
 };
 
-class TextFileOut {
-public:
-    virtual ~TextFileOut();
-    bool open(const std::filesystem::path& path);  // truncates
-    // Writes the text and a CR LF line end; flushes.
-    void writeLine(std::string_view text);
-    std::ofstream stream;
-};
-
 struct TextFile {
     std::filesystem::path path;
     std::vector<std::string> lines;
@@ -77,11 +68,10 @@ struct TextFile {
     std::vector<std::string>* readLines(int reserve);
 };
 
-// The writers return false when the file cannot be opened or written.
+// The writers of the program's text files (each line followed by CR LF; the
+// text with or without one), each written whole through the durable writer
+// (foundation/durable_write.h): false when the file cannot be written, and the
+// old file then stays as it was.
 bool gf_writeTextFile(const std::string& text, const std::filesystem::path& path, bool newline);
 bool gf_writeLinesToFile(const std::vector<std::string>& lines, const std::filesystem::path& path);
 bool gf_writeListToFile(const std::list<std::string>& lines, const std::filesystem::path& path);
-// Writes the lines (each followed by CR LF) to a temporary file in the same
-// folder and renames it over the file, so the old file stays whole when the
-// write fails; false then.
-bool gf_writeLinesAtomically(const std::vector<std::string>& lines, const std::filesystem::path& path);

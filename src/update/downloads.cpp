@@ -1,6 +1,7 @@
 // The transfer routine over libcurl and the downloads of the data archives.
 #include "update/downloads.h"
 
+#include "foundation/durable_write.h"
 #include "foundation/folder_files.h"
 #include "foundation/log.h"
 #include "foundation/message_line.h"
@@ -88,24 +89,7 @@ bool lf_downloadTextArchive(const std::string& zipName, const fs::path& destinat
     if (!downloader(handle.get(), gf_downloadBase() + zipName, zipPath, true, DownloadKind::dataArchive)) {
         gf_logError(downloadFailed);
     } else {
-        ZipArchive archive(zipPath);
-        if (!archive.isOpen()) {
-            gf_log(fmt::format("{} does not open: {}", zipName, archive.error()));
-        } else {
-            std::vector<ZipEntry> files;
-            for (ZipEntry& entry : archive.entries()) {
-                if (!entry.isFolder()) files.push_back(std::move(entry));
-            }
-            if (files.size() != 1) {
-                gf_log(fmt::format("{} holds {} files, one was expected", zipName, files.size()));
-            } else if (const auto text = archive.readText(files.front(), kMaxTextEntryBytes); !text) {
-                gf_log(fmt::format("{} in {} could not be read whole", files.front().name, zipName));
-            } else if (!gf_writeTextFile(*text, destination, false)) {
-                gf_log(fmt::format("could not write {}", destination.string()));
-            } else {
-                result = true;
-            }
-        }
+        result = lf_unpackTextArchive(zipPath, zipName, destination);
         if (!result) {
             gf_removeQuietly(destination);
             gf_logError(unzipFailed);
@@ -116,6 +100,33 @@ bool lf_downloadTextArchive(const std::string& zipName, const fs::path& destinat
 }
 
 } // namespace
+
+bool lf_unpackTextArchive(const fs::path& zipPath, const std::string& zipName, const fs::path& destination)
+{
+    ZipArchive archive(zipPath);
+    if (!archive.isOpen()) {
+        gf_log(fmt::format("{} does not open: {}", zipName, archive.error()));
+        return false;
+    }
+    std::vector<ZipEntry> files;
+    for (ZipEntry& entry : archive.entries()) {
+        if (!entry.isFolder()) files.push_back(std::move(entry));
+    }
+    if (files.size() != 1) {
+        gf_log(fmt::format("{} holds {} files, one was expected", zipName, files.size()));
+        return false;
+    }
+    const auto text = archive.readText(files.front(), kMaxTextEntryBytes);
+    if (!text) {
+        gf_log(fmt::format("{} in {} could not be read whole", files.front().name, zipName));
+        return false;
+    }
+    if (!gf_writeTextFile(*text, destination, false)) {
+        gf_log(fmt::format("could not write {}", destination.string()));
+        return false;
+    }
+    return true;
+}
 
 std::string gf_downloadBase()
 {
@@ -157,7 +168,7 @@ bool downloader(CURL* handle, const std::string& url, const fs::path& target, bo
 {
     if (!handle) return false;
     fs::path partial = target;
-    partial += ".part";
+    partial += kPartialDownloadSuffix;
     try {
         std::unique_ptr<std::FILE, FileCloser> file(std::fopen(partial.c_str(), untranslated ? "wb" : "w"));
         if (!file) {

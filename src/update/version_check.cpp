@@ -46,10 +46,15 @@ Version lf_downloadVersionFile(CURL* handle, const std::string& url)
         gf_logError(fmt::format("downloading \"{}\" failed", url));
         return {};
     }
-    const std::optional<std::string> line = gf_readFirstLine(g_versionFile, kMaxVersionLineBytes);
-    gf_removeIfExists(g_versionFile);
+    return lf_readVersionFile(g_versionFile);
+}
+
+Version lf_readVersionFile(const fs::path& file)
+{
+    const std::optional<std::string> line = gf_readFirstLine(file, kMaxVersionLineBytes);
+    gf_removeIfExists(file);
     if (!line) {
-        gf_log(fmt::format("{} has no first line of at most {} bytes", g_versionFile.string(), kMaxVersionLineBytes));
+        gf_log(fmt::format("{} has no first line of at most {} bytes", file.string(), kMaxVersionLineBytes));
         return {};
     }
     return gf_parseVersion(*line);
@@ -114,23 +119,31 @@ bool lf_downloadNewVersion(const Version& v)
     bool result = false;
     if (downloader(handle.get(), gf_downloadBase() + "release/" + name, zipPath, true, DownloadKind::installer)) {
         gf_log(fmt::format("downloaded {}", name));
-        ZipArchive archive(zipPath);
-        if (!archive.isOpen()) {
-            gf_logError(fmt::format("could not open {}", name));
-        } else {
-            std::vector<ZipEntry> installers;
-            for (ZipEntry& entry : archive.entries()) {
-                if (lf_isInstaller(entry)) installers.push_back(std::move(entry));
-            }
-            if (installers.size() == 1)
-                lf_unzipInstallerEntry(result, archive, name, installers.front());
-            else
-                gf_logError(fmt::format("{} holds {} installers, one was expected", name, installers.size()));
-        }
+        result = lf_unpackInstaller(zipPath, name);
     } else {
         gf_showMessage(fmt::format("Downloading program installer file version {} failed", v.toString()), true);
     }
     gf_removeIfExists(zipPath);
+    return result;
+}
+
+bool lf_unpackInstaller(const fs::path& zipPath, const std::string& zipName)
+{
+    ZipArchive archive(zipPath);
+    if (!archive.isOpen()) {
+        gf_logError(fmt::format("could not open {}", zipName));
+        return false;
+    }
+    std::vector<ZipEntry> installers;
+    for (ZipEntry& entry : archive.entries()) {
+        if (lf_isInstaller(entry)) installers.push_back(std::move(entry));
+    }
+    if (installers.size() != 1) {
+        gf_logError(fmt::format("{} holds {} installers, one was expected", zipName, installers.size()));
+        return false;
+    }
+    bool result = false;
+    lf_unzipInstallerEntry(result, archive, zipName, installers.front());
     return result;
 }
 

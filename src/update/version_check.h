@@ -19,6 +19,9 @@ extern const std::filesystem::path g_installerFile;  // "install_new_version.exe
 // it cannot be downloaded or read, or its first line is empty or longer than
 // a version text can be.
 Version lf_downloadVersionFile(CURL* handle, const std::string& url);
+// The version named by the first line of the downloaded version file, which
+// is removed then; 0.0.0 when it cannot be read or its first line is empty.
+Version lf_readVersionFile(const std::filesystem::path& file);
 // When the server names a newer version and its installer was unpacked:
 // throws vtl::UserErrorException 99 naming the installer. Otherwise it logs or
 // shows why and returns.
@@ -28,6 +31,9 @@ std::string gf_installerZipName(const Version& v);
 // Downloads and unpacks the installer of version v; true when the archive's
 // one ".exe" entry was written whole to "install_new_version.exe".
 bool lf_downloadNewVersion(const Version& v);
+// The unpacking step of the download: true when the archive at zipPath holds
+// exactly one ".exe" entry and it was written whole to "install_new_version.exe".
+bool lf_unpackInstaller(const std::filesystem::path& zipPath, const std::string& zipName);
 // Writes one archive entry to "install_new_version.exe" through a temporary
 // file; sets `result` when the entry was written whole (its CRC checked). An
 // entry stating more than the installer's cap, or inflating beyond its stated
