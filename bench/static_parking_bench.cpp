@@ -5,9 +5,9 @@
 // installed liveries included).
 #include "airports/airport_file.h"
 #include "airports/park_airport_file.h"
-#include "airports/parking_renewal.h"
+#include "parking/parking_renewal.h"
 #include "airports/stand_choice.h"
-#include "airports/static_parking.h"
+#include "parking/static_parking.h"
 #include "foundation/options.h"
 #include "foundation/week_time.h"
 #include "traffic/traffic_step.h"

@@ -41,7 +41,7 @@
 #include "foundation/options.h"
 #include "frame/start_up.h"
 #include "platform/sockets.h"
-#include "traffic/traffic_filter.h"
+#include "records/traffic_filter.h"
 #include "traffic/traffic_queue.h"
 #include "traffic/traffic_reader.h"
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fails when a file of src/ includes against the one direction of the folders:
-#   base <- platform <- foundation <- {aircraft traffic simlink airports ui update} <- frame
+#   base <- platform <- foundation <- {records status aircraft traffic simlink airports parking ui update} <- frame
 # (a folder may include its own files, any folder to its left, and the folders
 # of its own rank), or when code outside the frame reaches the frame's table of
 # calls. Prints every offending line.
@@ -13,7 +13,7 @@ rank() {
     base) echo 0 ;;
     platform) echo 1 ;;
     foundation) echo 2 ;;
-    aircraft | traffic | simlink | airports | ui | update) echo 3 ;;
+    records | status | aircraft | traffic | simlink | airports | parking | ui | update) echo 3 ;;
     frame) echo 4 ;;
     *) echo "" ;;
   esac

@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "traffic/aircraft_records.h"  // AirlineModel
+#include "records/aircraft_records.h"  // AirlineModel
 
 // The value of one registration in the data base. "PVT" as airline marks a
 // private aircraft; with a registration of at most four characters the entry

@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "traffic/aircraft_records.h"  // AirlineModel
+#include "records/aircraft_records.h"  // AirlineModel
 
 struct LiveryData : AirlineModel {
     std::string title;

@@ -23,7 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "traffic/aircraft_records.h"
+#include "records/aircraft_records.h"
 
 // Live matches per step 1..6 since the process started.
 extern std::array<int, 6> g_matchCounts;

@@ -15,10 +15,10 @@
 #include "foundation/strings.h"
 #include "foundation/workers.h"
 #include "platform/folders.h"
-#include "ui/main_window.h"
-#include "ui/messages.h"
-#include "ui/status_texts.h"
-#include "ui/window_layout.h"
+#include "status/main_window.h"
+#include "status/messages.h"
+#include "status/status_texts.h"
+#include "status/window_layout.h"
 
 #include <fmt/format.h>
 

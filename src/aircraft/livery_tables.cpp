@@ -9,9 +9,9 @@
 #include "aircraft/similar_models.h"
 #include "foundation/log.h"
 #include "foundation/options.h"
-#include "ui/main_window.h"
-#include "ui/status_texts.h"
-#include "ui/window_layout.h"
+#include "status/main_window.h"
+#include "status/status_texts.h"
+#include "status/window_layout.h"
 
 #include <fmt/format.h>
 

@@ -5,7 +5,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
 #include "foundation/options.h"
-#include "ui/messages.h"
+#include "status/messages.h"
 
 #include <fmt/format.h>
 

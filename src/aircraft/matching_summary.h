@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "traffic/aircraft_records.h"
+#include "records/aircraft_records.h"
 
 // "TYPE AIRLINE" of every refused creation, newest first.
 extern std::list<std::string> g_failedLiveries;

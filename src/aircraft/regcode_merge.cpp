@@ -5,7 +5,7 @@
 #include "foundation/folder_files.h"
 #include "foundation/log.h"
 #include "foundation/text_file.h"
-#include "ui/messages.h"
+#include "status/messages.h"
 #include "update/downloads.h"
 
 #include <fmt/format.h>

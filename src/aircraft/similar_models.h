@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "traffic/aircraft_records.h"  // AirlineModel
+#include "records/aircraft_records.h"  // AirlineModel
 
 // type -> the similar types that have liveries (never an empty list)
 extern std::unordered_map<std::string, std::vector<std::string>> g_similarLiveryModels;

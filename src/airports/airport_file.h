@@ -27,7 +27,7 @@
 #include <pugixml.hpp>
 
 #include "foundation/week_time.h"
-#include "traffic/aircraft_records.h"  // AirlineModel
+#include "records/aircraft_records.h"  // AirlineModel
 
 inline constexpr double kMetersPerNauticalMile = 1852.0;
 inline constexpr int kSlotsPerDay = 48;

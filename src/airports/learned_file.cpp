@@ -17,8 +17,8 @@
 #include "foundation/parameter_file.h"
 #include "foundation/xml.h"
 #include "traffic/injection_range.h"
-#include "traffic/traffic_filter.h"
-#include "ui/messages.h"
+#include "records/traffic_filter.h"
+#include "status/messages.h"
 
 namespace fs = std::filesystem;
 

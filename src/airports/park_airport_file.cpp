@@ -16,11 +16,11 @@
 #include "foundation/options.h"
 #include "foundation/xml.h"
 #include "traffic/readers.h"
-#include "traffic/traffic_filter.h"
-#include "ui/main_window.h"
+#include "records/traffic_filter.h"
+#include "status/main_window.h"
 #include "ui/option_controls.h"
-#include "ui/status_texts.h"
-#include "ui/window_layout.h"
+#include "status/status_texts.h"
+#include "status/window_layout.h"
 
 namespace fs = std::filesystem;
 

@@ -17,7 +17,7 @@
 #include "airports/airport_file.h"
 #include "foundation/geometry.h"
 #include "foundation/week_time.h"
-#include "traffic/aircraft_records.h"
+#include "records/aircraft_records.h"
 
 inline constexpr double kStandFitToleranceNm = 1.8 / kMetersPerNauticalMile;  // a stand may be this much too small
 inline constexpr double kSmallStandNm = 20.0 / kMetersPerNauticalMile;  // a too small stand this near is grown

@@ -11,10 +11,10 @@
 #include "foundation/log.h"
 #include "foundation/options.h"
 #include "simlink/sim_link_state.h"
-#include "traffic/traffic_filter.h"
-#include "ui/main_window.h"
-#include "ui/status_texts.h"
-#include "ui/window_layout.h"
+#include "records/traffic_filter.h"
+#include "status/main_window.h"
+#include "status/status_texts.h"
+#include "status/window_layout.h"
 
 std::vector<SoftLearnSlot> g_softLearnSlots;
 std::int32_t g_standUpdates = 0;

@@ -19,7 +19,7 @@
 
 #include "airports/airport_file.h"
 #include "foundation/week_time.h"
-#include "traffic/aircraft_records.h"
+#include "records/aircraft_records.h"
 
 // The half-hour slot of the last soft-learning attempt (or real learning) of an aircraft.
 struct SoftLearnSlot {

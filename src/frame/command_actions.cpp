@@ -11,12 +11,12 @@
 #include "frame/start_up.h"
 #include "platform/window_shell.h"
 #include "simlink/sim_queues.h"
-#include "traffic/aircraft_records.h"
-#include "traffic/traffic_filter.h"
-#include "ui/messages.h"
+#include "records/aircraft_records.h"
+#include "records/traffic_filter.h"
+#include "status/messages.h"
 #include "ui/option_controls.h"
-#include "ui/status_texts.h"
-#include "ui/window_layout.h"
+#include "status/status_texts.h"
+#include "status/window_layout.h"
 
 namespace {
 

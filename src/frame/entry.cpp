@@ -12,8 +12,8 @@
 #include "platform/close_signals.h"
 #include "platform/single_instance.h"
 #include "platform/window_shell.h"
-#include "ui/main_window.h"
-#include "ui/messages.h"
+#include "status/main_window.h"
+#include "status/messages.h"
 #include "ui/option_controls.h"
 #include "ui/paint.h"
 

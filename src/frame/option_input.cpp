@@ -17,8 +17,8 @@
 #include "frame/services.h"
 #include "frame/start_up.h"
 #include "platform/window_shell.h"
-#include "traffic/traffic_filter.h"
-#include "ui/messages.h"
+#include "records/traffic_filter.h"
+#include "status/messages.h"
 
 namespace {
 

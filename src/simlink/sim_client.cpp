@@ -21,7 +21,7 @@
 #include "simlink/sim_link_state.h"
 #include "airports/stand_learning.h"
 #include "simlink/sim_queues.h"
-#include "ui/messages.h"
+#include "status/messages.h"
 
 HANDLE g_hSimConnect = nullptr;
 std::jthread g_simClientThread;

@@ -19,7 +19,7 @@
 #include "airports/stand_learning.h"
 #include "simlink/sim_queues.h"
 #include "simlink/sim_user_data.h"
-#include "ui/messages.h"
+#include "status/messages.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "foundation/options.h"
 #include "simlink/sim_internal.h"
 #include "simlink/sim_link_state.h"
-#include "ui/messages.h"
+#include "status/messages.h"
 
 namespace {
 

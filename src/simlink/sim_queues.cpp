@@ -9,7 +9,7 @@
 #include "simlink/sim_ids.h"
 #include "simlink/sim_internal.h"
 #include "simlink/sim_link_state.h"
-#include "ui/messages.h"
+#include "status/messages.h"
 
 std::mutex g_simConnectMutex;
 std::vector<CreationRequest> g_simCreateQueue;

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/simconnect.h"
-#include "traffic/aircraft_records.h"
+#include "records/aircraft_records.h"
 
 struct CreationRequest {
     SIMCONNECT_DATA_INITPOSITION initPosition{};

@@ -19,7 +19,7 @@
 #include "simlink/sim_queues.h"
 #include "simlink/sim_user_data.h"
 #include "aircraft/dbase_queries.h"
-#include "ui/messages.h"
+#include "status/messages.h"
 
 UserAircraftData g_userAircraft;
 UserAircraftData g_userAircraftSim;

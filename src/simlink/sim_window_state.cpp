@@ -3,9 +3,9 @@
 
 #include "simlink/sim_internal.h"
 #include "traffic/rt_server.h"
-#include "ui/main_window.h"
-#include "ui/status_texts.h"
-#include "ui/window_layout.h"
+#include "status/main_window.h"
+#include "status/status_texts.h"
+#include "status/window_layout.h"
 
 void lf_showSimConnected(bool connected)
 {

@@ -19,7 +19,7 @@
 #include "simlink/sim_queues.h"
 #include "traffic/motion_internal.h"
 #include "traffic/placement.h"
-#include "traffic/traffic_filter.h"
+#include "records/traffic_filter.h"
 #include "traffic/traffic_queue.h"
 #include "traffic/traffic_step.h"
 #include "traffic/weather_reader.h"

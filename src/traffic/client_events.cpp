@@ -8,7 +8,7 @@
 #include "foundation/random.h"
 #include "simlink/sim_ids.h"
 #include "simlink/sim_queues.h"
-#include "traffic/aircraft_records.h"
+#include "records/aircraft_records.h"
 #include "traffic/traffic_step.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "airports/airport_file.h"
-#include "traffic/aircraft_records.h"
+#include "records/aircraft_records.h"
 
 // The user position of the last static check on the ground (degrees; both 0
 // after a restart).

@@ -14,8 +14,8 @@
 #include "simlink/sim_ids.h"
 #include "simlink/sim_link_state.h"
 #include "simlink/sim_queues.h"
-#include "traffic/aircraft_records.h"
-#include "ui/messages.h"
+#include "records/aircraft_records.h"
+#include "status/messages.h"
 
 const FlightPlanFolderPath g_flightPlanFolder;
 

@@ -19,12 +19,12 @@
 #include "simlink/sim_queues.h"
 #include "traffic/motion_internal.h"
 #include "traffic/placement.h"
-#include "traffic/traffic_filter.h"
+#include "records/traffic_filter.h"
 #include "traffic/traffic_queue.h"
 #include "traffic/collision_rules.h"
 #include "traffic/removal_rules.h"
-#include "ui/main_window.h"
-#include "ui/window_layout.h"
+#include "status/main_window.h"
+#include "status/window_layout.h"
 
 using namespace motion;
 

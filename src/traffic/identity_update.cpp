@@ -3,7 +3,7 @@
 
 #include "foundation/log.h"
 #include "foundation/options.h"
-#include "traffic/aircraft_records.h"
+#include "records/aircraft_records.h"
 #include "traffic/removal_rules.h"
 
 bool LiveAircraft::updateIdentity(const AircraftIdentity& newer) {

@@ -7,7 +7,7 @@
 #include "foundation/geometry.h"
 #include "foundation/options.h"
 #include "simlink/sim_link_state.h"
-#include "traffic/traffic_filter.h"
+#include "records/traffic_filter.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "foundation/geometry.h"
-#include "traffic/aircraft_records.h"
+#include "records/aircraft_records.h"
 
 namespace motion {
 

@@ -9,7 +9,7 @@
 #include <gsl/narrow>
 
 #include "airports/airport_file.h"
-#include "airports/parking_renewal.h"
+#include "parking/parking_renewal.h"
 #include "foundation/geometry.h"
 #include "foundation/log.h"
 #include "foundation/options.h"
@@ -18,8 +18,8 @@
 #include "simlink/sim_link_state.h"
 #include "traffic/motion_internal.h"
 #include "traffic/removal_rules.h"
-#include "ui/main_window.h"
-#include "ui/window_layout.h"
+#include "status/main_window.h"
+#include "status/window_layout.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "foundation/options.h"
 #include "simlink/sim_link_state.h"
 #include "traffic/motion_internal.h"
-#include "traffic/traffic_filter.h"
+#include "records/traffic_filter.h"
 #include "traffic/traffic_queue.h"
 
 using namespace motion;

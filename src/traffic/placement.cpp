@@ -20,7 +20,7 @@
 #include "simlink/sim_link_state.h"
 #include "aircraft/dbase.h"
 #include "aircraft/dbase_queries.h"
-#include "traffic/traffic_filter.h"
+#include "records/traffic_filter.h"
 #include "traffic/traffic_queue.h"
 #include "traffic/traffic_step.h"
 

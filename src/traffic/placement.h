@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "traffic/aircraft_records.h"
+#include "records/aircraft_records.h"
 
 // Ids of newly placed live aircraft, compared once a second with the static
 // parked aircraft (duplicates of the same aircraft).

@@ -5,9 +5,9 @@
 #include <fmt/format.h>
 
 #include "foundation/log.h"
-#include "traffic/reader_status.h"
+#include "status/reader_status.h"
 #include "traffic/traffic_queue.h"
-#include "ui/messages.h"
+#include "status/messages.h"
 
 TrafficReader g_trafficReader;
 WeatherReader g_weatherReader;

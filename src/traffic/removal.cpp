@@ -7,7 +7,7 @@
 
 #include "airports/airport_file.h"
 #include "foundation/log.h"
-#include "traffic/aircraft_records.h"
+#include "records/aircraft_records.h"
 #include "traffic/removal_internal.h"
 #include "traffic/removal_rules.h"
 #include "traffic/traffic_step.h"

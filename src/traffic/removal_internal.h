@@ -1,6 +1,6 @@
 #pragma once
 // Between the removal rules' files (main-loop thread).
-#include "traffic/aircraft_records.h"
+#include "records/aircraft_records.h"
 
 // A live aircraft whose creation request waits (queued, or placed with its
 // request not made yet) has the request taken away, its stand freed and its

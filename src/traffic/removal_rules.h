@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "foundation/week_time.h"
-#include "traffic/aircraft_records.h"
+#include "records/aircraft_records.h"
 
 // A live aircraft parked at the park airport that keeps its stand through a
 // static parking renewal.

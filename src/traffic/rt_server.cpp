@@ -15,11 +15,11 @@
 #include "foundation/week_time.h"
 #include "foundation/run_state.h"
 #include "simlink/sim_link_state.h"
-#include "traffic/reader_status.h"
+#include "status/reader_status.h"
 #include "traffic/readers.h"
 #include "traffic/removal_rules.h"
 #include "traffic/socket_errors.h"
-#include "ui/messages.h"
+#include "status/messages.h"
 
 std::atomic<sock::Handle> g_rtListenSocket{sock::kInvalid};
 std::atomic<sock::Handle> g_rtClientSocket{sock::kInvalid};

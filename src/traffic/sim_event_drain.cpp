@@ -12,7 +12,7 @@
 
 #include "aircraft/matching_summary.h"
 #include "airports/airport_file.h"
-#include "airports/static_parking.h"
+#include "parking/static_parking.h"
 #include "traffic/removal_rules.h"
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
@@ -22,7 +22,7 @@
 #include "simlink/sim_link_state.h"
 #include "simlink/sim_queues.h"
 #include "traffic/flight_plans.h"
-#include "ui/messages.h"
+#include "status/messages.h"
 
 std::vector<SimEvent> g_createdCountdowns;
 

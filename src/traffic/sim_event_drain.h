@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "simlink/sim_events.h"
-#include "traffic/aircraft_records.h"
+#include "records/aircraft_records.h"
 
 // One copy of each creation event while its 200-tick countdown runs (also
 // handled under g_simEventMutex).

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "traffic/aircraft_records.h"
+#include "records/aircraft_records.h"
 #include "traffic/record_ring.h"
 
 extern std::mutex g_trafficQueueMutex;

@@ -10,8 +10,8 @@
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
 #include "foundation/options.h"
-#include "traffic/reader_status.h"
-#include "traffic/traffic_filter.h"
+#include "status/reader_status.h"
+#include "records/traffic_filter.h"
 #include "traffic/traffic_queue.h"
 
 namespace {

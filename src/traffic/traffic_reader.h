@@ -12,8 +12,8 @@
 
 #include "foundation/feed_format.h"
 #include "foundation/geometry.h"
-#include "traffic/aircraft_records.h"
-#include "traffic/traffic_filter.h"
+#include "records/aircraft_records.h"
+#include "records/traffic_filter.h"
 #include "traffic/udp_reader.h"
 
 // The field of a traffic line that was refused (code 0: none), with the text

@@ -10,7 +10,7 @@
 #include <fmt/format.h>
 
 #include "aircraft/livery_matching.h"
-#include "airports/static_parking.h"
+#include "parking/static_parking.h"
 #include "traffic/collision_rules.h"
 #include "traffic/removal_rules.h"
 #include "foundation/geometry.h"
@@ -23,11 +23,11 @@
 #include "traffic/readers.h"
 #include "traffic/rt_server.h"
 #include "traffic/sim_event_drain.h"
-#include "traffic/traffic_filter.h"
+#include "records/traffic_filter.h"
 #include "traffic/traffic_queue.h"
 #include "traffic/weather_reader.h"
-#include "ui/main_window.h"
-#include "ui/window_layout.h"
+#include "status/main_window.h"
+#include "status/window_layout.h"
 #include "platform/window_shell.h"
 
 std::deque<CreationRequest> g_liveCreationQueue;

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "simlink/sim_queues.h"
-#include "traffic/aircraft_records.h"
+#include "records/aircraft_records.h"
 
 // Creation requests waiting for their turn (main-loop thread only).
 extern std::deque<CreationRequest> g_liveCreationQueue;

@@ -11,7 +11,7 @@
 #include "foundation/log.h"
 #include "foundation/run_state.h"
 #include "traffic/socket_errors.h"
-#include "ui/messages.h"
+#include "status/messages.h"
 
 bool gf_udpSenderAllowed(uint32_t ip, bool onThisPc, const std::vector<sock::Subnet>& ownSubnets) {
     if (sock::isLoopback(ip)) return true;

@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "foundation/log.h"
-#include "traffic/reader_status.h"
+#include "status/reader_status.h"
 
 std::atomic<int32_t> g_qnh{1013};
 

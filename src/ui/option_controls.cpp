@@ -13,11 +13,11 @@
 #include "foundation/parameter_file.h"
 #include "foundation/strings.h"
 #include "platform/window_shell.h"
-#include "ui/main_window.h"
-#include "ui/messages.h"
+#include "status/main_window.h"
+#include "status/messages.h"
 #include "ui/paint_internal.h"
-#include "ui/status_texts.h"
-#include "ui/window_layout.h"
+#include "status/status_texts.h"
+#include "status/window_layout.h"
 
 std::atomic<bool> g_staticRenewalBusy{false};
 std::atomic<bool> g_parkingSettingsChanged{false};

@@ -7,11 +7,11 @@
 #include "airports/airport_scan.h"
 #include "foundation/options.h"
 #include "platform/window_shell.h"
-#include "traffic/traffic_filter.h"
-#include "ui/main_window.h"
+#include "records/traffic_filter.h"
+#include "status/main_window.h"
 #include "ui/option_controls.h"
 #include "ui/paint_internal.h"
-#include "ui/window_layout.h"
+#include "status/window_layout.h"
 
 namespace {
 

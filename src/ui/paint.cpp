@@ -6,11 +6,11 @@
 
 #include "foundation/log.h"
 #include "foundation/version.h"
-#include "traffic/reader_status.h"
-#include "ui/main_window.h"
+#include "status/reader_status.h"
+#include "status/main_window.h"
 #include "ui/option_labels.h"
 #include "ui/paint_internal.h"
-#include "ui/window_layout.h"
+#include "status/window_layout.h"
 
 namespace {
 

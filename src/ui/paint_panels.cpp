@@ -3,9 +3,9 @@
 
 #include "foundation/options.h"
 #include "foundation/strings.h"
-#include "ui/main_window.h"
+#include "status/main_window.h"
 #include "ui/paint_internal.h"
-#include "ui/window_layout.h"
+#include "status/window_layout.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "foundation/log.h"
 #include "foundation/options.h"
 #include "foundation/text_file.h"
-#include "ui/messages.h"
+#include "status/messages.h"
 #include "update/downloads.h"
 #include "update/zip_archive.h"
 

@@ -15,7 +15,7 @@
 #include "foundation/program_folders.h"
 #include "foundation/workers.h"
 #include "frame/program_state.h"
-#include "traffic/traffic_filter.h"
+#include "records/traffic_filter.h"
 #include "traffic/traffic_queue.h"
 #include "traffic/traffic_reader.h"
 

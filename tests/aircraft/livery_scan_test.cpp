@@ -14,7 +14,7 @@
 #include "foundation/program_folders.h"
 #include "foundation/run_state.h"
 #include "foundation/workers.h"
-#include "ui/main_window.h"
+#include "status/main_window.h"
 
 #include "support/dbase_builder.h"
 #include "support/livery_tree.h"

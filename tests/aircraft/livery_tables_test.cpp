@@ -12,7 +12,7 @@
 #include "foundation/parameter_file.h"
 #include "foundation/program_folders.h"
 #include "platform/headless_shell.h"
-#include "ui/main_window.h"
+#include "status/main_window.h"
 #include "ui/option_controls.h"
 
 #include "support/dbase_builder.h"

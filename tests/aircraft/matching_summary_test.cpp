@@ -7,7 +7,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/options.h"
 #include "traffic/traffic_step.h"
-#include "ui/main_window.h"
+#include "status/main_window.h"
 
 #include "support/livery_tables_builder.h"
 #include "support/log_capture.h"

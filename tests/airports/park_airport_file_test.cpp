@@ -6,9 +6,9 @@
 #include "foundation/exceptions.h"
 #include "simlink/sim_link_state.h"
 #include "traffic/readers.h"
-#include "traffic/traffic_filter.h"
-#include "ui/main_window.h"
-#include "ui/status_texts.h"
+#include "records/traffic_filter.h"
+#include "status/main_window.h"
+#include "status/status_texts.h"
 
 #include "support/child_process.h"
 

@@ -6,9 +6,9 @@
 #include "airports/world_airports.h"
 
 #include "simlink/sim_link_state.h"
-#include "ui/main_window.h"
-#include "ui/status_texts.h"
-#include "ui/window_layout.h"
+#include "status/main_window.h"
+#include "status/status_texts.h"
+#include "status/window_layout.h"
 
 #include "support/log_capture.h"
 

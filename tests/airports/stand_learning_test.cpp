@@ -8,7 +8,7 @@
 
 #include "foundation/options.h"
 #include "foundation/week_time.h"
-#include "ui/main_window.h"
+#include "status/main_window.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 
 #include "frame/command_actions.h"
 #include "frame/services.h"
-#include "ui/messages.h"
+#include "status/messages.h"
 
 using namespace std::chrono_literals;
 

@@ -21,10 +21,10 @@
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 #include "support/wait_for.h"
-#include "traffic/traffic_filter.h"
-#include "ui/main_window.h"
+#include "records/traffic_filter.h"
+#include "status/main_window.h"
 #include "ui/option_controls.h"
-#include "ui/status_texts.h"
+#include "status/status_texts.h"
 
 class ControlsTest : public ::testing::Test {
 protected:

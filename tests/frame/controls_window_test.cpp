@@ -20,9 +20,9 @@
 #include "support/shell_command.h"
 #include "support/temp_dir.h"
 #include "support/wait_for.h"
-#include "ui/main_window.h"
+#include "status/main_window.h"
 #include "ui/option_controls.h"
-#include "ui/status_texts.h"
+#include "status/status_texts.h"
 
 // The display libraries keep their caches until the process ends.
 extern "C" const char* __lsan_default_suppressions()

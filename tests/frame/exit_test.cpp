@@ -10,7 +10,7 @@
 #include "frame/program_state.h"
 #include "frame_recorder.h"
 #include "simlink/sim_queues.h"
-#include "traffic/aircraft_records.h"
+#include "records/aircraft_records.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 #include "support/wait_for.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "frame/option_input.h"
-#include "ui/messages.h"
+#include "status/messages.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

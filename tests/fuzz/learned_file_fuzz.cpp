@@ -13,7 +13,7 @@
 #include "airports/airport_state.h"
 #include "airports/learned_file.h"
 #include "airports/park_airport_file.h"
-#include "airports/park_activation.h"
+#include "parking/park_activation.h"
 #include "airports/world_airports.h"
 #include "fuzz_support.h"
 

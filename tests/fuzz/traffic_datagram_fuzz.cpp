@@ -9,7 +9,7 @@
 
 #include "foundation/options.h"
 #include "fuzz_support.h"
-#include "traffic/traffic_filter.h"
+#include "records/traffic_filter.h"
 #include "traffic/traffic_queue.h"
 #include "traffic/traffic_reader.h"
 

@@ -12,7 +12,7 @@
 #include "link_helpers.h"
 #include "platform/sim_wire.h"
 #include "support/wait_for.h"
-#include "ui/main_window.h"
+#include "status/main_window.h"
 
 namespace {
 

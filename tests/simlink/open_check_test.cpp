@@ -10,7 +10,7 @@
 #include "simlink/sim_link_state.h"
 #include "simlink/sim_queues.h"
 #include "support/wait_for.h"
-#include "ui/main_window.h"
+#include "status/main_window.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include "link_fixture.h"
 #include "link_helpers.h"
 #include "support/wait_for.h"
-#include "traffic/traffic_filter.h"
-#include "ui/main_window.h"
-#include "ui/status_texts.h"
+#include "records/traffic_filter.h"
+#include "status/main_window.h"
+#include "status/status_texts.h"
 
 namespace fs = std::filesystem;
 

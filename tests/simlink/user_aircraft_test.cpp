@@ -12,7 +12,7 @@
 #include "support/wait_for.h"
 #include "aircraft/dbase_queries.h"
 #include "traffic/rt_server.h"
-#include "ui/main_window.h"
+#include "status/main_window.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "frame/program_state.h"
 #include "support/sim_scenario.h"
 #include "support/traffic_builders.h"
-#include "traffic/traffic_filter.h"
+#include "records/traffic_filter.h"
 #include "traffic/traffic_queue.h"
 #include "traffic/traffic_reader.h"
 

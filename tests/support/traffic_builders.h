@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "foundation/feed_format.h"
-#include "traffic/aircraft_records.h"
+#include "records/aircraft_records.h"
 
 class TrafficReader;
 

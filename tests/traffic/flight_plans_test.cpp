@@ -10,7 +10,7 @@
 #include "support/temp_dir.h"
 #include "traffic/flight_plans.h"
 #include "traffic_fixture.h"
-#include "ui/main_window.h"
+#include "status/main_window.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "support/log_capture.h"
 #include "support/traffic_builders.h"
 #include "traffic_feed.h"
-#include "traffic/traffic_filter.h"
+#include "records/traffic_filter.h"
 #include "traffic/weather_reader.h"
 #include "traffic_fixture.h"
 

@@ -14,9 +14,9 @@
 #include "frame/start_up.h"
 #include "support/log_capture.h"
 #include "support/wait_for.h"
-#include "traffic/reader_status.h"
+#include "status/reader_status.h"
 #include "traffic/readers.h"
-#include "traffic/traffic_filter.h"
+#include "records/traffic_filter.h"
 #include "traffic/traffic_queue.h"
 #include "traffic_feed.h"
 

@@ -18,7 +18,7 @@
 #include "traffic/motion_internal.h"
 #include "traffic/removal_rules.h"
 #include "traffic_fixture.h"
-#include "ui/main_window.h"
+#include "status/main_window.h"
 
 inline constexpr double kFt = 6076.11549;  // feet per nautical mile
 

@@ -14,7 +14,7 @@
 #include "simlink/sim_link_state.h"
 #include "support/log_capture.h"
 #include "support/wait_for.h"
-#include "traffic/reader_status.h"
+#include "status/reader_status.h"
 #include "traffic/rt_server.h"
 #include "traffic_feed.h"
 

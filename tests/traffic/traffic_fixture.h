@@ -21,7 +21,7 @@
 #include "support/livery_tables_builder.h"
 #include "traffic/placement.h"
 #include "traffic/sim_event_drain.h"
-#include "traffic/traffic_filter.h"
+#include "records/traffic_filter.h"
 #include "traffic/traffic_queue.h"
 #include "traffic/traffic_step.h"
 

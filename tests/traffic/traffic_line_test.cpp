@@ -23,7 +23,7 @@
 #include "frame/program_state.h"
 #include "support/log_capture.h"
 #include "support/traffic_builders.h"
-#include "traffic/traffic_filter.h"
+#include "records/traffic_filter.h"
 #include "traffic/traffic_queue.h"
 #include "traffic/traffic_reader.h"
 

@@ -18,7 +18,7 @@
 #include "traffic/removal_rules.h"
 #include "traffic/traffic_step.h"
 #include "traffic_fixture.h"
-#include "ui/main_window.h"
+#include "status/main_window.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "traffic/weather_reader.h"
 #include "traffic_fixture.h"
-#include "ui/main_window.h"
+#include "status/main_window.h"
 
 namespace {
 

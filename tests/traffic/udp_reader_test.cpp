@@ -13,10 +13,10 @@
 #include "platform/sockets.h"
 #include "support/log_capture.h"
 #include "support/wait_for.h"
-#include "traffic/reader_status.h"
+#include "status/reader_status.h"
 #include "traffic/readers.h"
 #include "traffic/socket_errors.h"
-#include "ui/main_window.h"
+#include "status/main_window.h"
 
 namespace {
 

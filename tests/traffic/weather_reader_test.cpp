@@ -4,7 +4,7 @@
 #include <string>
 
 #include "support/log_capture.h"
-#include "traffic/reader_status.h"
+#include "status/reader_status.h"
 #include "traffic/weather_reader.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "foundation/parameter_file.h"
 #include "paint_helpers.h"
 #include "support/log_capture.h"
-#include "traffic/traffic_filter.h"
+#include "records/traffic_filter.h"
 #include "ui/option_controls.h"
 #include "ui/option_labels.h"
 

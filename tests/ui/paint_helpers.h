@@ -5,10 +5,10 @@
 
 #include "foundation/options.h"
 #include "platform/window_shell.h"
-#include "ui/main_window.h"
+#include "status/main_window.h"
 #include "ui/paint.h"
-#include "ui/status_texts.h"
-#include "ui/window_layout.h"
+#include "status/status_texts.h"
+#include "status/window_layout.h"
 
 namespace painttest {
 

@@ -18,10 +18,10 @@
 #include "support/shell_command.h"
 #include "support/temp_dir.h"
 #include "support/wait_for.h"
-#include "ui/main_window.h"
-#include "ui/messages.h"
+#include "status/main_window.h"
+#include "status/messages.h"
 #include "ui/paint.h"
-#include "ui/window_layout.h"
+#include "status/window_layout.h"
 
 // The display libraries keep their caches until the process ends.
 extern "C" const char* __lsan_default_suppressions()

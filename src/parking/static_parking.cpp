@@ -1,5 +1,5 @@
 // The static parking calculation and its tables (see static_parking.h).
-#include "airports/static_parking.h"
+#include "parking/static_parking.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,9 +7,9 @@
 #include <fmt/format.h>
 
 #include "airports/airport_file.h"
-#include "airports/park_activation.h"
+#include "parking/park_activation.h"
 #include "airports/park_airports.h"
-#include "airports/parking_renewal.h"
+#include "parking/parking_renewal.h"
 #include "airports/stand_choice.h"
 #include "airports/stand_learning.h"
 #include "foundation/log.h"
@@ -18,11 +18,11 @@
 #include "foundation/strings.h"
 #include "simlink/sim_link_state.h"
 #include "traffic/removal_rules.h"
-#include "ui/main_window.h"
-#include "ui/messages.h"
+#include "status/main_window.h"
+#include "status/messages.h"
 #include "ui/option_controls.h"
-#include "ui/status_texts.h"
-#include "ui/window_layout.h"
+#include "status/status_texts.h"
+#include "status/window_layout.h"
 
 std::vector<StaticParking> g_staticParkingQueue;
 int g_realFitReached = 0;

@@ -1,5 +1,5 @@
 // The park airport activation (see park_activation.h).
-#include "airports/park_activation.h"
+#include "parking/park_activation.h"
 
 #include <algorithm>
 #include <exception>
@@ -11,10 +11,10 @@
 #include "airports/airport_lookup.h"
 #include "airports/park_airport_file.h"
 #include "airports/park_airports.h"
-#include "airports/parking_renewal.h"
+#include "parking/parking_renewal.h"
 #include "airports/stand_choice.h"
 #include "airports/stand_learning.h"
-#include "airports/static_parking.h"
+#include "parking/static_parking.h"
 #include "airports/world_airports.h"
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
@@ -24,13 +24,13 @@
 #include "simlink/sim_link_state.h"
 #include "traffic/removal_rules.h"
 #include "traffic/readers.h"
-#include "traffic/traffic_filter.h"
+#include "records/traffic_filter.h"
 #include "traffic/traffic_queue.h"
-#include "ui/main_window.h"
-#include "ui/messages.h"
+#include "status/main_window.h"
+#include "status/messages.h"
 #include "ui/option_controls.h"
-#include "ui/status_texts.h"
-#include "ui/window_layout.h"
+#include "status/status_texts.h"
+#include "status/window_layout.h"
 
 bool g_newParkAirport = false;
 double g_lastUserLat = 0.0;

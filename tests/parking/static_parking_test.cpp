@@ -8,8 +8,8 @@
 
 #include <fmt/format.h>
 
-#include "ui/main_window.h"
-#include "ui/status_texts.h"
+#include "status/main_window.h"
+#include "status/status_texts.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <pugixml.hpp>
 
 #include "airports/airport_paths.h"
-#include "ui/status_texts.h"
+#include "status/status_texts.h"
 
 namespace fs = std::filesystem;
 

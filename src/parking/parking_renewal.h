@@ -20,7 +20,7 @@
 
 #include "airports/airport_file.h"
 #include "foundation/week_time.h"
-#include "traffic/aircraft_records.h"
+#include "records/aircraft_records.h"
 
 // A static parked aircraft that keeps its place in this renewal.
 struct alignas(128) StaticStayer {

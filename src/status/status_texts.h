@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/window_shell.h"
-#include "ui/main_window.h"
+#include "status/main_window.h"
 
 using StatusText = std::string MainWindow::*;
 

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/window_shell.h"
-#include "traffic/aircraft_records.h"
+#include "records/aircraft_records.h"
 #include "traffic/removal_rules.h"
-#include "ui/main_window.h"
-#include "ui/status_counts.h"
+#include "status/main_window.h"
+#include "status/status_counts.h"
 
 namespace {
 

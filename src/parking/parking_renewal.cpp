@@ -1,22 +1,22 @@
 // The renewal of the static parked aircraft (see parking_renewal.h).
-#include "airports/parking_renewal.h"
+#include "parking/parking_renewal.h"
 
 #include <algorithm>
 
 #include <fmt/format.h>
 
 #include "aircraft/dbase_queries.h"
-#include "airports/park_activation.h"
-#include "airports/static_parking.h"
+#include "parking/park_activation.h"
+#include "parking/static_parking.h"
 #include "foundation/geometry.h"
 #include "foundation/options.h"
 #include "foundation/strings.h"
 #include "traffic/removal_rules.h"
-#include "ui/main_window.h"
-#include "ui/messages.h"
+#include "status/main_window.h"
+#include "status/messages.h"
 #include "ui/option_controls.h"
-#include "ui/status_texts.h"
-#include "ui/window_layout.h"
+#include "status/status_texts.h"
+#include "status/window_layout.h"
 
 std::vector<StaticStayer> g_staticStayers;
 std::vector<RemoveEntry> g_removeList;

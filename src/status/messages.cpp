@@ -1,13 +1,13 @@
-#include "ui/messages.h"
+#include "status/messages.h"
 
 #include <algorithm>
 
 #include <fmt/format.h>
 
 #include "foundation/log.h"
-#include "ui/main_window.h"
-#include "ui/status_texts.h"
-#include "ui/window_layout.h"
+#include "status/main_window.h"
+#include "status/status_texts.h"
+#include "status/window_layout.h"
 
 namespace {
 constexpr int kMessageSeconds = 25;

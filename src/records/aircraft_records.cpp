@@ -1,4 +1,4 @@
-#include "traffic/aircraft_records.h"
+#include "records/aircraft_records.h"
 
 #include <array>
 #include <cctype>
@@ -9,7 +9,7 @@
 #include "foundation/geometry.h"
 #include "foundation/random.h"
 #include "aircraft/dbase_queries.h"
-#include "traffic/traffic_filter.h"
+#include "records/traffic_filter.h"
 
 std::vector<LiveAircraft> g_liveAircraft;
 std::vector<ParkedAircraft> g_parkedAircraft;

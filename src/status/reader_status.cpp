@@ -1,4 +1,4 @@
-#include "traffic/reader_status.h"
+#include "status/reader_status.h"
 
 #include <mutex>
 

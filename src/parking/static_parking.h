@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "foundation/week_time.h"
-#include "traffic/aircraft_records.h"
+#include "records/aircraft_records.h"
 
 // One queued position of a static parked aircraft.
 struct StaticParking {

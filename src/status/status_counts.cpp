@@ -1,14 +1,14 @@
-#include "ui/status_counts.h"
+#include "status/status_counts.h"
 
 #include <algorithm>
 #include <atomic>
 
 #include <gsl/narrow>
 
-#include "traffic/aircraft_records.h"
-#include "ui/main_window.h"
-#include "ui/status_texts.h"
-#include "ui/window_layout.h"
+#include "records/aircraft_records.h"
+#include "status/main_window.h"
+#include "status/status_texts.h"
+#include "status/window_layout.h"
 
 namespace {
 

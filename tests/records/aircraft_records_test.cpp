@@ -7,9 +7,9 @@
 #include <vector>
 #include <string>
 
-#include "traffic/aircraft_records.h"
+#include "records/aircraft_records.h"
 #include "aircraft/dbase_queries.h"
-#include "traffic/traffic_filter.h"
+#include "records/traffic_filter.h"
 
 namespace {
 

@@ -9,17 +9,17 @@
 
 #include "aircraft/dbase_queries.h"
 #include "airports/airport_file.h"
-#include "airports/park_activation.h"
-#include "airports/static_parking.h"
+#include "parking/park_activation.h"
+#include "parking/static_parking.h"
 #include "foundation/geometry.h"
 #include "foundation/log.h"
 #include "foundation/options.h"
 #include "foundation/random.h"
 #include "foundation/strings.h"
 #include "traffic/removal_rules.h"
-#include "ui/main_window.h"
-#include "ui/status_texts.h"
-#include "ui/window_layout.h"
+#include "status/main_window.h"
+#include "status/status_texts.h"
+#include "status/window_layout.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "traffic/traffic_filter.h"
+#include "records/traffic_filter.h"
 
 #include <mutex>
 

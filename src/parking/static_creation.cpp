@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "airports/airport_file.h"
-#include "airports/static_parking.h"
+#include "parking/static_parking.h"
 #include "foundation/geometry.h"
 #include "foundation/log.h"
 #include "foundation/options.h"

@@ -1,4 +1,4 @@
-#include "ui/main_window.h"
+#include "status/main_window.h"
 
 #include <chrono>
 #include <thread>
@@ -8,9 +8,9 @@
 #include "foundation/options.h"
 #include "foundation/parameter_file.h"
 #include "platform/window_shell.h"
-#include "traffic/reader_status.h"
-#include "ui/status_texts.h"
-#include "ui/window_layout.h"
+#include "status/reader_status.h"
+#include "status/status_texts.h"
+#include "status/window_layout.h"
 
 MainWindow::MainWindow()
     : windowX(kMainWindowXKey, kMainWindowXDefault, kMainWindowPosMin, kMainWindowPosMax),

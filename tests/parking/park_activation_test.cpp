@@ -11,7 +11,7 @@
 
 #include "airports/airport_paths.h"
 #include "support/airport_file_builder.h"
-#include "ui/status_texts.h"
+#include "status/status_texts.h"
 
 namespace fs = std::filesystem;
 

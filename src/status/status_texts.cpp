@@ -1,4 +1,4 @@
-#include "ui/status_texts.h"
+#include "status/status_texts.h"
 
 void gf_setStatusText(StatusText member, std::string text, const shell::Rect& band)
 {

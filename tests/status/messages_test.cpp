@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "support/log_capture.h"
-#include "ui/main_window.h"
-#include "ui/messages.h"
+#include "status/main_window.h"
+#include "status/messages.h"
 #include "ui/paint.h"
-#include "ui/status_texts.h"
+#include "status/status_texts.h"
 
 namespace {
 

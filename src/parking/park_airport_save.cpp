@@ -12,13 +12,13 @@
 
 #include "airports/airport_file.h"
 #include "airports/airport_paths.h"
-#include "airports/park_activation.h"
+#include "parking/park_activation.h"
 #include "airports/park_airport_file.h"
 #include "airports/quality.h"
 #include "airports/stand_learning.h"
 #include "airports/world_airports.h"
 #include "foundation/week_time.h"
-#include "ui/messages.h"
+#include "status/messages.h"
 #include "ui/option_controls.h"
 
 namespace fs = std::filesystem;

@@ -12,10 +12,10 @@
 #include "platform/window_shell.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
-#include "ui/main_window.h"
-#include "ui/messages.h"
+#include "status/main_window.h"
+#include "status/messages.h"
 #include "ui/paint.h"
-#include "ui/window_layout.h"
+#include "status/window_layout.h"
 
 namespace fs = std::filesystem;
 
