@@ -180,7 +180,6 @@ bool takeNewSecond() {
     bool expected = true;
     return g_newSecond.compare_exchange_strong(expected, false);
 }
-bool newSecondPending() { return g_newSecond.load(); }
 // No positions are sent while the flight does not run.
 void emptyPositionBuffers() {
     std::lock_guard lock(g_simConnectMutex);
