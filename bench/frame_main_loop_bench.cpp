@@ -128,10 +128,11 @@ const std::vector<TrafficRecord>& lf_demoRecords() {
 
 // A cleared traffic state with the demo's records queued.
 void lf_queueDemoTraffic() {
+    const std::vector<TrafficRecord>& records = lf_demoRecords();  // read before the queue is locked
     gf_resetTraffic();
     g_tickCounter = 0;
     std::lock_guard lock(g_trafficQueueMutex);
-    for (const TrafficRecord& record : lf_demoRecords()) g_trafficQueue.push_back(TrafficRecord(record));
+    for (const TrafficRecord& record : records) g_trafficQueue.push_back(TrafficRecord(record));
 }
 
 // 300 live aircraft in the simulator, each on a reported path of 100 points
