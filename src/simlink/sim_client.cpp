@@ -18,7 +18,6 @@
 #include "simlink/sim_ids.h"
 #include "simlink/sim_internal.h"
 #include "simlink/sim_link_state.h"
-#include "airports/stand_learning.h"
 #include "simlink/sim_queues.h"
 #include "status/messages.h"
 
@@ -257,7 +256,7 @@ void SimClient(std::stop_token stop)
     // no connection outlives its run.
     if (userError && lf_connectionOpen()) lf_waitForStop(stop);
     lf_closeConnection();
-    gf_updateReservedStand();
+    lf_updateReservedStand();
 }
 
 void gf_startSimClient()
