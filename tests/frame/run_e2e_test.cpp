@@ -164,20 +164,14 @@ protected:
     bool inMainLoop(std::chrono::milliseconds limit = 30s) {
         return waitFor([] { return g_mainLoopRunning.load(); }, limit);
     }
-    // How a run is set up: the feed's client on the program's server or not,
-    // the demo recording played from the start or not, and what is done between
-    // the simulator's start and the feed's (such as placing the user aircraft).
-    struct RunSetUp {
-        bool useServer = true;
-        bool play = true;
-        std::function<void()> beforeFeed;
-    };
-    // The whole run set up: the simulator, the feed, the program; true once
-    // the program's main loop runs.
-    bool runToMainLoop(const RunSetUp& setUp = {}) {
+    // The whole run set up: the simulator, then `beforeFeed` (such as placing
+    // the user aircraft), the feed (its client on the program's server unless
+    // told otherwise, the demo recording played unless told otherwise), the
+    // program; true once the program's main loop runs.
+    bool runToMainLoop(bool useServer = true, bool play = true, const std::function<void()>& beforeFeed = nullptr) {
         startSimulator();
-        if (setUp.beforeFeed) setUp.beforeFeed();
-        startFeed(setUp.useServer, setUp.play);
+        if (beforeFeed) beforeFeed();
+        startFeed(useServer, play);
         startProgram();
         return inMainLoop();
     }
@@ -308,7 +302,7 @@ TEST_F(ProgramRun, AerowinxModeRunsWithoutServerOrHandshake) {
 }
 
 TEST_F(ProgramRun, FlightLoadedAndTeleportRestartWithOneMainLoop) {
-    ASSERT_TRUE(runToMainLoop({.useServer = false}));
+    ASSERT_TRUE(runToMainLoop(false));
     const int banners = count(" parameters ");
 
     sim->loadFlight("Flights\\EDDF.fxml");
@@ -335,7 +329,7 @@ TEST_F(ProgramRun, FlightLoadedAndTeleportRestartWithOneMainLoop) {
 }
 
 TEST_F(ProgramRun, SimulatorQuitEndsTheProgram) {
-    ASSERT_TRUE(runToMainLoop({.useServer = false}));
+    ASSERT_TRUE(runToMainLoop(false));
     sim->quit();
     const auto code = exitCode();
     ASSERT_TRUE(code.has_value()) << "the program ends by itself";
@@ -346,7 +340,7 @@ TEST_F(ProgramRun, SimulatorQuitEndsTheProgram) {
 }
 
 TEST_F(ProgramRun, SimulatorConnectionLostEndsTheProgram) {
-    ASSERT_TRUE(runToMainLoop({.useServer = false}));
+    ASSERT_TRUE(runToMainLoop(false));
     sim->dropClients();
     sim->stop();
     const auto code = exitCode();
@@ -477,7 +471,7 @@ TEST_F(ProgramRun, RecordedTrafficWithinTheSetRadiusAppearsInTheSimulator) {
     options["LATERAL_RANGE"] = "40";
     options["RANDOM"] = "false";  // the first of the candidate liveries
     realTrafficOnThisComputer();
-    ASSERT_TRUE(runToMainLoop({.beforeFeed = [&] { sim->moveUser(50.0379, 8.5622, 364.0, 250.0); }}));
+    ASSERT_TRUE(runToMainLoop(true, true, [&] { sim->moveUser(50.0379, 8.5622, 364.0, 250.0); }));
     // Reports are due 30 s after they arrived; the creation follows within seconds.
     ASSERT_TRUE(waitFor([&] {
         const auto created = lf_createdByTail(*sim);
@@ -505,7 +499,7 @@ TEST_F(ProgramRun, RecordedTrafficWithinTheSetRadiusAppearsInTheSimulator) {
 
 TEST_F(ProgramRun, AutomaticRadiusOnTheGroundKeepsFarTrafficOut) {
     realTrafficOnThisComputer();
-    ASSERT_TRUE(runToMainLoop({.beforeFeed = [&] { sim->moveUser(50.0379, 8.5622, 364.0, 250.0); }}));
+    ASSERT_TRUE(runToMainLoop(true, true, [&] { sim->moveUser(50.0379, 8.5622, 364.0, 250.0); }));
     // CFG5TW comes within 10 nm half a minute into the recording.
     ASSERT_TRUE(waitFor([&] { return lf_driven(lf_createdByTail(*sim), "CFG5TW"); }, 120s));
     EXPECT_EQ(g_rangeNm.load(), 10.0);
@@ -574,7 +568,7 @@ TEST_F(ProgramRun, RecordedTrafficRollsLiftsOffLandsAndTaxisIn) {
     options["LOG"] = "true";
     simOptions.groundAltitudeFt = 364.0;
     realTrafficOnThisComputer();
-    ASSERT_TRUE(runToMainLoop({.play = false, .beforeFeed = [&] { sim->moveUser(50.0379, 8.5622, 364.0, 250.0); }}));
+    ASSERT_TRUE(runToMainLoop(true, false, [&] { sim->moveUser(50.0379, 8.5622, 364.0, 250.0); }));
     gf_setParkAirportFilter({"EDDF", "FRA", 50.0333, 8.5706, 364.0});
     feed->startPlayback(feed::cutRecording(demoRecording(), 90.0, 190.0));
     const fs::path picture = gf_binaryDir() / "artefacts" / "recorded_traffic_tracks.png";
@@ -679,7 +673,7 @@ double lf_seconds(std::chrono::steady_clock::duration d) { return std::chrono::d
 // is taken out of the simulator as it comes within 1.15 half spans of the user.
 TEST_F(ProgramRun, TaxiingAircraftThatWouldTouchTheUserOnTheGroundIsRemoved) {
     realTrafficOnThisComputer();
-    ASSERT_TRUE(runToMainLoop({.beforeFeed = [&] { sim->moveUser(50.0379, 8.5622, 364.0, 250.0); }}));
+    ASSERT_TRUE(runToMainLoop(true, true, [&] { sim->moveUser(50.0379, 8.5622, 364.0, 250.0); }));
     // Ground traffic is taken near the park airport only: EDDF is made the
     // park airport here, as its activation would.
     gf_setParkAirportFilter({"EDDF", "FRA", 50.0333, 8.5706, 364.0});
@@ -712,7 +706,7 @@ TEST_F(ProgramRun, TaxiingAircraftThatWouldTouchTheUserOnTheGroundIsRemoved) {
 // is within 4 nm and 1000 ft of the user.
 TEST_F(ProgramRun, ArrivalFlyingAtTheUserInTheAirIsRemoved) {
     realTrafficOnThisComputer();
-    ASSERT_TRUE(runToMainLoop({.beforeFeed = [&] { sim->moveUser(50.0379, 8.5622, 364.0, 250.0); }}));
+    ASSERT_TRUE(runToMainLoop(true, true, [&] { sim->moveUser(50.0379, 8.5622, 364.0, 250.0); }));
     ASSERT_TRUE(waitFor([&] { return lf_driven(lf_createdByTail(*sim), "CFG5TW"); }, 120s));
     // Its final runs straight on a track of 249 degrees to the touchdown point
     // 0.2 nm past the threshold, 318 ft lower for every mile; the user flies on
@@ -772,7 +766,7 @@ TEST_F(ProgramRun, StaticAircraftParkAtTheUsersAirportAndLeaveWithIt) {
     fs::copy_file(gf_sourceDir() / "demo" / "update-server" / "P3D" / "archive" / "stock" / "EDDF.xml",
                   archive / "EDDF.xml");
     realTrafficOnThisComputer();
-    ASSERT_TRUE(runToMainLoop({.beforeFeed = [&] { sim->moveUser(50.0379, 8.5622, 364.0, 250.0); }}));
+    ASSERT_TRUE(runToMainLoop(true, true, [&] { sim->moveUser(50.0379, 8.5622, 364.0, 250.0); }));
     ASSERT_TRUE(logged("User aircraft on the ground at EDDF"));
     ASSERT_TRUE(logged("The park airport is EDDF (FRA)"));
     ASSERT_TRUE(logged("Airport file read from", 60s));
