@@ -1,7 +1,8 @@
 // The main loop's traffic step with a full sky: 300 live aircraft in the
 // simulator and 200 static parked ones, the link counted as failed so that
 // nothing leaves the process. Per tick and per live aircraft, standing and
-// moving; per segment set-up; per feed record taken.
+// moving; per segment set-up; per feed record taken; the ground data of one
+// range answer.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -10,9 +11,11 @@
 
 #include "foundation/geometry.h"
 #include "foundation/options.h"
+#include "simlink/sim_events.h"
 #include "simlink/sim_link_state.h"
 #include "simlink/sim_queues.h"
 #include "traffic/placement.h"
+#include "traffic/sim_event_drain.h"
 #include "traffic/traffic_queue.h"
 #include "traffic/traffic_step.h"
 
@@ -77,6 +80,24 @@ void BM_TrafficTickFullSky(benchmark::State& state) {
     gf_resetTraffic();
 }
 BENCHMARK(BM_TrafficTickFullSky)->Unit(benchmark::kMicrosecond);
+
+// One range answer's worth of ground data: an event for every live aircraft,
+// each finding its aircraft by object id.
+void BM_GroundDataOfAFullSky(benchmark::State& state) {
+    lf_fill();
+    for (auto _ : state) {
+        {
+            std::lock_guard lock(g_simEventMutex);
+            for (int i = 0; i < kLive; ++i)
+                g_simEvents.push_back(SimEvent{static_cast<std::uint32_t>(100 + i), 0, 0, kSimEventGroundData,
+                                               364.0, 3000.0});
+        }
+        gf_drainSimEvents();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kLive);
+    gf_resetTraffic();
+}
+BENCHMARK(BM_GroundDataOfAFullSky)->Unit(benchmark::kMicrosecond);
 
 // The same sky moving: each live aircraft flies a reported path of 100
 // points 8 s apart, so that every tick moves all of them and a segment is set

@@ -4,19 +4,38 @@
 # a local update server with the demo's data base, and the program in its own
 # program folder under build/run/demo-run, filled from demo/ (which the demo
 # only reads). Installs what is missing first; starts a virtual display when
-# none is set. Closing the program's window ends the demo, and everything this
-# script started is stopped with it.
+# none is set. Closing the program's window (or Ctrl-C) ends the demo: the
+# program first, so that it removes its aircraft from the simulator stand-in,
+# then everything else this script started.
+#
+# One demo at a time: while one runs, a second run.sh says so and changes
+# nothing (no build, no file of the running demo touched).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build/run"
+run_folder="$build/demo-run"
+
+# The lock is held as long as this script or anything it started runs (they
+# inherit it), so a demo whose script was killed still counts as running.
+mkdir -p "$build"
+lock_file="$build/demo.lock"
+exec 9>>"$lock_file"
+if ! flock -n 9; then
+  echo "A demo is already running (run.sh process $(cat "$lock_file" 2>/dev/null || echo '?'), in $run_folder)." >&2
+  echo "This run changes nothing of it; close the running demo's window (or press Ctrl-C in its terminal) first." >&2
+  exit 1
+fi
+echo "$$" >"$lock_file"
+
 "$root/scripts/setup.sh"
 
-build="$root/build/run"
+# Only what the demo runs: the program, the two stand-ins, the demo's data and
+# airport tools and the scenery builder. scripts/test.sh builds the rest.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-ninja -C "$build"
+ninja -C "$build" Vantrell_P3D vntr-simulator vntr-traffic-feed vntr-demo-data vntr-airport vntr-bgl-table
 # The demo's add-on scenery (BGL files from demo/sim/addon_scenery.txt).
 "$root/scripts/make_demo_scenery.sh" "$build"
 
-run_folder="$build/demo-run"
 program_folder="$run_folder/program"
 appdata="$run_folder/appdata"
 mkdir -p "$appdata/Vantrell_P3D" "$program_folder"
@@ -50,16 +69,29 @@ mkdir -p "$appdata/Lockheed Martin/Prepar3D v5"
 cp "$root/demo/sim/add-ons.cfg" "$appdata/Lockheed Martin/Prepar3D v5/add-ons.cfg"
 sed -i 's|name="SCAN_LIVERIES" value="false"|name="SCAN_LIVERIES" value="true"|' "$appdata/Vantrell_P3D/parameters.xml"
 
+# Everything is started in a session of its own (setsid), so that Ctrl-C in
+# the terminal reaches this script only, which then ends the program first and
+# waits for it (it removes its aircraft from the simulator as it closes), and
+# only then the stand-ins.
 pids=()
+program_pid=""
 xvfb_pid=""
 cleanup() {
+  trap '' INT TERM
   local pid
+  if [ -n "$program_pid" ] && kill -0 "$program_pid" 2>/dev/null; then
+    echo "ending Vantrell_P3D (it removes its aircraft from the simulator) ..."
+    kill -TERM "$program_pid" 2>/dev/null || true
+    for _ in $(seq 1 300); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL "$program_pid" 2>/dev/null || true
+  fi
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
 }
 trap cleanup EXIT
-trap 'exit 130' INT TERM
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 if [ -z "${DISPLAY:-}" ]; then
   # shellcheck source=scripts/virtual_display.sh
@@ -72,7 +104,7 @@ fi
 # program folder so that the program finds it.
 port_file="$run_folder/simulator.port"
 rm -f "$port_file"
-"$build/tools/simulator/vntr-simulator" --port 0 --port-file "$port_file" --config-dir "$program_folder" \
+setsid "$build/tools/simulator/vntr-simulator" --port 0 --port-file "$port_file" --config-dir "$program_folder" \
   --install "$root/demo/sim" --script "$root/demo/scenario.txt" --state "$run_folder/simulator-state.json" \
   --picture "$run_folder/tracks.png" --picture-title "EDDF Frankfurt: tracks of the live aircraft" \
   </dev/null >"$run_folder/simulator.txt" 2>&1 &
@@ -89,7 +121,7 @@ update_folder="$run_folder/update-server"
 # and the demo's archived airport files (P3D/...)
 [ -d "$root/demo/update-server" ] && cp -r "$root/demo/update-server/." "$update_folder/downloads/"
 update_port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-python3 -m http.server --bind 127.0.0.1 --directory "$update_folder" "$update_port" \
+setsid python3 -m http.server --bind 127.0.0.1 --directory "$update_folder" "$update_port" \
   >"$run_folder/update-server.txt" 2>&1 &
 pids+=($!)
 for _ in $(seq 1 100); do
@@ -114,7 +146,7 @@ VNTR_DOWNLOAD_BASE="http://127.0.0.1:$update_port/downloads/" "$build/tools/airp
 echo "EDDF's airport file as the program loads it: $run_folder/airport-EDDF.json"
 
 # The RealTraffic stand-in: the recording, looped, and the program's server.
-"$build/tools/traffic-feed/vntr-traffic-feed" --recording "$root/demo/traffic/eddf_demo.rec" --loop \
+setsid "$build/tools/traffic-feed/vntr-traffic-feed" --recording "$root/demo/traffic/eddf_demo.rec" --loop \
   >"$run_folder/traffic-feed.txt" 2>&1 &
 pids+=($!)
 echo "traffic feed replaying demo/traffic/eddf_demo.rec ($run_folder/traffic-feed.txt)"
@@ -127,11 +159,12 @@ rm -f "$scan_log"
 echo "the demo's add-on scenery (demo/sim/addon_scenery.txt):"
 find "$root/demo/sim" "$root/demo/drive_c" -iname '*.bgl' -printf '  %P (%s bytes)\n'
 
-echo "Vantrell_P3D runs in $program_folder; its log is $program_folder/Log.txt. Close its window to end the demo."
+echo "Vantrell_P3D runs in $program_folder; its log is $program_folder/Log.txt"
+echo "its options: $appdata/Vantrell_P3D/parameters.xml"
+echo "Close its window (or press Ctrl-C here) to end the demo."
 (cd "$program_folder" && VNTR_APPDATA="$appdata" VNTR_DOWNLOAD_BASE="http://127.0.0.1:$update_port/downloads/" \
-  exec "$build/src/Vantrell_P3D") &
+  exec setsid "$build/src/Vantrell_P3D") &
 program_pid=$!
-pids=("$program_pid" "${pids[@]}")
 
 # The scan's report and the airport files it linked or generated, once written.
 (

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include <filesystem>
+#include <system_error>
 
 namespace fs = std::filesystem;
 
@@ -100,9 +101,10 @@ bool lf_isSectionHeader(const std::string& line, const std::string& word)
 void lf_takePackagePath(const std::string& line, std::vector<std::string>& packages)
 {
     if (!lf_isPathLine(line) || !lf_keyIs(line, "PATH")) return;
-    const std::string value = lf_value(line);
+    const std::string value = gf_trim(lf_value(line));
+    if (value.empty()) return;
     gf_log(fmt::format("path found:{}", value));
-    packages.push_back(gf_trim(value));
+    packages.push_back(value);
 }
 
 void lf_exploreAddOnXml(std::vector<std::string>& folders, const std::string& package)
@@ -110,7 +112,13 @@ void lf_exploreAddOnXml(std::vector<std::string>& folders, const std::string& pa
     const fs::path packageFolder = gf_localPath(package);
     fs::path file = gf_findNoCase(packageFolder, "add-on.xml");
     if (file.empty()) file = packageFolder / "add-on.xml";
-    if (!fs::exists(file)) return;
+    // A package folder the system cannot look into (a name too long for it,
+    // no permission) is passed over; the other packages are still read.
+    std::error_code ec;
+    if (!fs::exists(file, ec)) {
+        if (ec) gf_log(fmt::format("   {} cannot be read: {}", file.string(), ec.message()));
+        return;
+    }
     gf_log(fmt::format("   exploring {}", file.string()));
     std::vector<std::string> lines;
     if (!gf_readExtTextFileToStringVector(file, lines)) {
@@ -155,6 +163,7 @@ void lf_takeSimObjectsPath(const std::string& line, std::vector<std::string>& fo
 {
     if (!lf_isPathLine(line) || !lf_keyIs(line, "PATH")) return;
     const std::string value = gf_trim(lf_value(line));
+    if (value.empty()) return;
     if (line.find("SimObjects") == std::string::npos) {
         folders.push_back(value);
         return;

@@ -307,8 +307,9 @@ std::list<LiveryData> lf_procesFltSimSection(int priority, std::vector<std::stri
         const int category = gf_modelCategory(type);
         const bool largeOrHeavy = category == 2 || category == 3;
         if (v.airline.empty() && !v.registration.empty()) {
-            if (const auto entry = gf_findRegcode(v.registration)) {
-                v.airline = entry->airlineModel.airl;
+            // An entry of the data base without an airline counts as not found.
+            if (std::string airline = gf_regcodeAirline(v.registration); !airline.empty()) {
+                v.airline = std::move(airline);
             } else if (largeOrHeavy) {
                 lf_reportIncompleteSection(fmt::format(
                     "\"{}\" \"{}\" has no airline and its regcode is not in my dbase (very old liv?)", where, header));
@@ -418,13 +419,13 @@ LiveryData lf_procesIvaoFltSimSection(int priority, std::vector<std::string>& se
         }
         if (airline == g_genericAirlineCode) v.registration.clear();
     } else if (!v.registration.empty()) {
-        const auto entry = gf_findRegcode(v.registration);
-        if (!entry) {
+        // An entry of the data base without an airline counts as not found.
+        airline = gf_regcodeAirline(v.registration);
+        if (airline.empty()) {
             lf_reportIncompleteSection(where + " " + header + " misses airlinecode in title: " + v.title +
                                        ", and regcode unknown" + v.registration);
             return {};
         }
-        airline = entry->airlineModel.airl;
     } else {
         lf_reportIncompleteSection(where + " " + header + " misses airlinecode in title: " + v.title + ", and no regcode");
         return {};

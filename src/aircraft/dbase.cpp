@@ -197,6 +197,11 @@ void lf_readRegcodes(const pugi::xml_document& doc)
     g_dbaseRegcodes.clear();
     for (const pugi::xml_node entry : doc.child("dbase").children("db")) {
         std::string reg = gf_decryptRegcode(gf_attributeText(entry, "reg"));
+        // Under "" the entry would answer every title's private prefix.
+        if (reg.empty()) {
+            gf_log("regcode entry without a registration, skipped");
+            continue;
+        }
         const std::string type = gf_attributeText(entry, "type");
         DbaseRegcode value{{lf_decryptAirlineOrEmpty(gf_attributeText(entry, "airl")),
                             type.empty() ? type : gf_decryptModel(type)},

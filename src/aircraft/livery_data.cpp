@@ -28,6 +28,8 @@ bool lf_liveryLess(const LiveryData& a, const LiveryData& b)
 LiveryData lf_makeLiveryData(int priority, const std::string& airline, const std::string& type, bool passenger,
                              const std::string& title, const std::string& registration)
 {
+    // A record without an airline is never kept, so it takes no title.
+    if (airline.empty()) return {};
     bool added = false;
     {
         std::lock_guard lock(g_scannedTitlesMutex);

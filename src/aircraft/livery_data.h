@@ -38,6 +38,7 @@ extern std::set<std::string> g_scannedTitles;
 extern std::mutex g_scannedTitlesMutex;
 
 // Registers the title and builds the record (cargo = !passenger); the empty
+// record, with the title left free, when the airline is empty, and the empty
 // record when the title is taken already.
 LiveryData lf_makeLiveryData(int priority, const std::string& airline, const std::string& type, bool passenger,
                              const std::string& title, const std::string& registration);

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <exception>
 
 namespace fs = std::filesystem;
@@ -71,15 +72,18 @@ void lf_parseRegcodeLine(const std::string& line, const fs::path& file, std::lis
         return;
     }
     if (fields.size() < 2) return;
-    if (fields.size() > 3) {
+    // Registrations bound to no title are a wrong line as well.
+    if (fields.size() > 3 || fields[0].empty()) {
         gf_logError(fmt::format("{}: wrong format \"{}\"", file.string(), line));
         ok = false;
         return;
     }
     std::list<std::string> regcodes = gf_splitCommaToSortedList(fields[1]);
-    regcodes.remove(std::string());  // "title; , " binds no registration
-    if (regcodes.empty()) return;
-    if (regcodes.size() == 1) {
+    // "title; , " binds no registration and says nothing.
+    if (std::all_of(regcodes.begin(), regcodes.end(), [](const std::string& reg) { return reg.empty(); })) return;
+    // The lone-registration rule is for a field of one item. ",ABCDE" holds two:
+    // the empty one is of a wrong length for a list and binds nothing.
+    if (gf_splitComma(fields[1]).size() == 1) {
         if (fields[1].size() > kMaxRegcodeLength) {
             gf_logError(fmt::format("wrong regcode length \"{}\" in {}", fields[1], file.string()));
             ok = false;
@@ -104,10 +108,9 @@ bool gf_readRegcodeFiles(const fs::path& folder, std::list<RegcodeEntry>& entrie
         for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
             if (!entry.is_regular_file() || !gf_upperEquals(".TXT", entry.path().extension().string())) continue;
             gf_log(fmt::format("Processing regcodes file \"{}\"", entry.path().string()));
-            TextFile file{entry.path(), {}};
-            if (const std::vector<std::string>* lines = file.readLines(512)) {
-                for (const std::string& line : *lines) lf_parseRegcodeLine(line, entry.path(), entries, ok);
-            }
+            std::vector<std::string> lines;
+            gf_readExtTextFileToStringVector(entry.path(), lines);
+            for (const std::string& line : lines) lf_parseRegcodeLine(line, entry.path(), entries, ok);
         }
         gf_log(fmt::format("{} liverie{} read", entries.size(), lf_plural(entries.size())));
         return ok;

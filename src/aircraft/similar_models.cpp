@@ -65,6 +65,8 @@ const std::vector<std::string>& gf_similarModels(const std::string& type)
         gf_shuffle(it->second);
         return it->second;
     }
+    // A type the data base does not know has no category to borrow from.
+    if (!gf_isValidModel(type)) return g_noSimilarModels;
     const std::vector<std::string>* models = nullptr;
     switch (gf_modelCategory(type)) {
         case 0: models = &g_lightLiveryModels; break;

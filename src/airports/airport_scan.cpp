@@ -16,6 +16,7 @@
 #include "airports/scan_report.h"
 #include "airports/scan_written_files.h"
 #include "airports/scenery_config.h"
+#include "foundation/durable_write.h"
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
 #include "foundation/options.h"
@@ -71,7 +72,7 @@ int lf_copyForOfflineLearning(const fs::path& folder, const std::vector<std::str
             gf_addScanReportLine(fmt::format("===> {} was not written by a scan: kept, not overwritten", target.string()));
             continue;
         }
-        if (fs::copy_file(source, target, fs::copy_options::overwrite_existing)) {
+        if (gf_copyFileDurably(source, target)) {
             gf_log(fmt::format("{} copied to {}", code, target.string()));
             gf_noteScanWritten(target);
             ++copied;

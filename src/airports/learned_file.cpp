@@ -2,13 +2,16 @@
 #include "airports/learned_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <stdexcept>
+#include <system_error>
 
 #include <fmt/format.h>
 
 #include "airports/park_airport_file.h"
 #include "airports/quality.h"
+#include "foundation/durable_write.h"
 #include "foundation/log.h"
 #include "foundation/options.h"
 #include "foundation/parameter_file.h"
@@ -170,7 +173,8 @@ bool lf_keepRefusedCopy(const fs::path& path)
 {
     const fs::path copy = lf_refusedCopyPath(path);
     if (copy.empty() || !fs::exists(path)) return false;
-    fs::copy_file(path, copy, fs::copy_options::overwrite_existing);
+    if (!gf_copyFileDurably(path, copy))
+        throw fs::filesystem_error("copy_file", path, copy, std::error_code(errno, std::generic_category()));
     return true;
 }
 

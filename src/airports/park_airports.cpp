@@ -49,6 +49,29 @@ std::string lf_shown(std::string_view text)
 
 std::string lf_plural(std::size_t n) { return n > 1 ? "s" : ""; }
 
+// The trimmed fields of a line; a comma at the end of the line (before any
+// blanks and the CR of a CR LF line end) gives no empty last field, so the
+// "EDDF," and "EDDF,A1," the program writes read back as one and two fields.
+std::vector<std::string> lf_fields(const std::string& line)
+{
+    std::vector<std::string> fields = gf_splitComma(line);
+    if (fields.size() > 1 && fields.back().empty()) fields.pop_back();
+    return fields;
+}
+
+// Removes the lines the reader skips as doubles (a later line of an airport
+// it has read already): the file is sorted when written, and a double sorted
+// in front would otherwise be the one read next time.
+void lf_dropSkippedDoubles(std::vector<std::string>& lines)
+{
+    std::unordered_set<std::string> listed;
+    std::erase_if(lines, [&](const std::string& line) {
+        const std::vector<std::string> fields = lf_fields(line);
+        if (fields.empty() || fields.size() >= 3 || !gf_findAirport(fields[0])) return false;
+        return !listed.insert(fields[0]).second;
+    });
+}
+
 // The front entry's line of the file.
 std::string lf_frontLine(const ParkAirport& front)
 {
@@ -83,9 +106,10 @@ void lf_updateMyParkAirportsFile(const ParkAirport* entry = nullptr)
         lines = {newLine};
         gf_log(fmt::format("{} created with {}", kListName, lf_shown(newLine)));
     }
+    lf_dropSkippedDoubles(lines);
     std::stable_sort(lines.begin(), lines.end());
     lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
-    if (!gf_writeLinesAtomically(lines, g_myParkAirportsPath))
+    if (!gf_writeLinesToFile(lines, g_myParkAirportsPath))
         gf_logError(fmt::format("{} could not be written, the old file stays", g_myParkAirportsPath.string()));
 }
 
@@ -99,7 +123,7 @@ void lf_showMessages(const std::vector<std::string>& messages)
 void lf_parseLine(bool& result, const std::string& line, std::vector<std::string>& messages,
                   std::unordered_set<std::string>& listed)
 {
-    const std::vector<std::string> fields = gf_splitComma(line);
+    const std::vector<std::string> fields = lf_fields(line);
     if (fields.empty()) return;
     if (fields.size() >= 3) {
         gf_logError(fmt::format("{}:{} wrong syntax, skipped", kListName, lf_shown(line)));
@@ -201,7 +225,7 @@ bool lf_readMyParkAirports()
 
 bool lf_updateParkAirportLine(std::string& line, const ParkAirport& front)
 {
-    const std::vector<std::string> fields = gf_splitComma(line);
+    const std::vector<std::string> fields = lf_fields(line);
     if (fields.empty() || fields[0] != front.icao) return false;
     line = fmt::format("{},{}", front.icao, front.reservedStand);
     gf_log(fmt::format("{}:{},{} updated stand", kListName, fields[0], front.reservedStand));

@@ -1,12 +1,13 @@
 // The list of files written by the add-on airport scans (see scan_written_files.h).
 #include "airports/scan_written_files.h"
 
-#include <fstream>
 #include <mutex>
 #include <set>
 #include <system_error>
 
 #include "airports/scan_report.h"
+#include "foundation/durable_write.h"
+#include "foundation/log.h"
 #include "foundation/text_file.h"
 
 #include <fmt/format.h>
@@ -48,8 +49,8 @@ void gf_noteScanWritten(const fs::path& file)
     if (!g_written.insert(lf_key(file)).second) return;
     std::error_code ec;
     fs::create_directories(g_scanWrittenListPath.parent_path(), ec);
-    std::ofstream out(g_scanWrittenListPath, std::ios::binary | std::ios::app);
-    out << lf_key(file) << "\r\n";
+    // One whole line in one write, forced to the disk before the scan goes on.
+    gf_appendFileDurably(g_scanWrittenListPath, lf_key(file) + std::string(kLineEnd));
 }
 
 int gf_removeScanWrittenFiles(const fs::path& folder)
@@ -93,9 +94,5 @@ void gf_saveScanWrittenList()
     }
     std::error_code ec;
     fs::create_directories(g_scanWrittenListPath.parent_path(), ec);
-    fs::path temp = g_scanWrittenListPath;
-    temp += ".tmp";
-    if (!gf_writeLinesToFile(lines, temp)) return;
-    fs::rename(temp, g_scanWrittenListPath, ec);
-    if (ec) fs::remove(temp, ec);
+    gf_writeLinesToFile(lines, g_scanWrittenListPath);
 }

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "base/ascii.h"
 #include "foundation/config_lines.h"
 #include "foundation/log.h"
 #include "foundation/options.h"
@@ -40,13 +41,6 @@ bool lf_containsElement(std::string_view text, std::string_view part)
         if (end == text.size() || lf_isSeparator(text[end])) return true;
     }
     return false;
-}
-
-// A "Local=..." line: its key, before the first '=', is Local in any case.
-bool lf_isLocalLine(const std::string& line)
-{
-    const std::size_t eq = line.find('=');
-    return eq != std::string::npos && gf_upperEquals("LOCAL", gf_trim(std::string_view(line).substr(0, eq)));
 }
 
 std::string lf_installPath() { return SIM_INSTALL_PATH.getValue(); }
@@ -116,10 +110,12 @@ void lf_takeActiveArea(const std::vector<std::string>& areaLines, const std::str
 void lf_sceneryCfgLine(const std::string& line, SceneryCfgState& state, const std::string& installPath,
                        std::vector<std::string>& folders)
 {
-    if (lf_containsAny(line, {"Area", "AREA", "area"}) && !lf_isLocalLine(line)) {
-        state.inArea = true;
+    // A section header ends the area before it; an [Area...] header starts the
+    // next. "Area" in a title or a folder name starts nothing.
+    if (const std::string header = gf_trim(line); !header.empty() && header.front() == '[') {
         if (!state.areaLines.empty()) lf_takeActiveArea(state.areaLines, installPath, folders);
         state.areaLines.clear();
+        state.inArea = gf_toUpper(header).find("AREA") != std::string::npos;
         return;
     }
     if (!state.inArea) return;

@@ -21,7 +21,8 @@ void lf_readSceneryAddOnsXml(std::vector<std::string>& folders);
 void lf_readSceneryCfg(const std::filesystem::path& path, std::vector<std::string>& folders);
 void lf_readSceneryAddOnsXml(const std::filesystem::path& path, std::vector<std::string>& folders);
 
-// One line of scenery.cfg; an area that ends is taken into the folders.
+// One line of scenery.cfg: an area runs from its [Area...] header to the next
+// section header; an area that ends is taken into the folders.
 void lf_sceneryCfgLine(const std::string& line, SceneryCfgState& state, const std::string& installPath,
                        std::vector<std::string>& folders);
 // The local folders of an area that has an Active=True line.

@@ -29,6 +29,8 @@ std::string gf_worldAirportsPath() { return (std::filesystem::path("input") / "a
 
 namespace {
 
+constexpr std::size_t kLoggedBadEntries = 20;
+
 // A decimal number of an attribute (leading blanks skipped, trailing text
 // ignored). Nothing numeric, nan, infinity or a value beyond `limit` is
 // refused with the texts of the standard conversions.
@@ -50,13 +52,24 @@ void lf_readList(const std::string& path)
     if (!result) throw std::runtime_error(path + " not loaded " + result.description());
     const pugi::xml_node airports = doc.child("airports");
     if (!airports) throw std::runtime_error(path + " not found");
+    // A bad entry is skipped with a line of its own (the first few; then a count).
+    std::size_t index = 0;
+    std::size_t skipped = 0;
     for (const pugi::xml_node airport : airports.children("airport")) {
-        const auto alt = static_cast<float>(lf_number(airport, "alt", "stof", 60000.0));
-        const double lat = lf_number(airport, "lat", "stod", 90.0);
-        const double lon = lf_number(airport, "lon", "stod", 180.0);
-        g_airports.push_back(
-            Airport{airport.attribute("code").value(), airport.attribute("iata").value(), lat, lon, alt});
+        ++index;
+        try {
+            const auto alt = static_cast<float>(lf_number(airport, "alt", "stof", 60000.0));
+            const double lat = lf_number(airport, "lat", "stod", 90.0);
+            const double lon = lf_number(airport, "lon", "stod", 180.0);
+            g_airports.push_back(
+                Airport{airport.attribute("code").value(), airport.attribute("iata").value(), lat, lon, alt});
+        } catch (const std::logic_error& e) {
+            if (++skipped <= kLoggedBadEntries)
+                gf_log(fmt::format("airport entry {} \"{}\" of \"{}\" skipped: {}", index,
+                                   airport.attribute("code").value(), path, e.what()));
+        }
     }
+    if (skipped > 0) gf_log(fmt::format("{} airport entries of \"{}\" skipped", skipped, path));
 }
 
 // Nothing half-read stays behind, so a later start-up reads the file afresh.

@@ -8,3 +8,10 @@
 std::u16string gf_utf16FromBytes(std::string_view bytes, bool bigEndian);
 // Appends the UTF-8 form to `out`; false at an unpaired surrogate.
 bool gf_utf16ToUtf8(std::u16string_view text, std::string& out);
+
+// True when the bytes are well-formed UTF-8 (no overlong forms, no surrogates,
+// nothing above U+10FFFF).
+bool gf_isUtf8(std::string_view bytes);
+// Appends the UTF-8 form of Windows-1252 bytes to `out` (the five bytes the
+// code page leaves unassigned map to the control characters of their value).
+void gf_windows1252ToUtf8(std::string_view bytes, std::string& out);

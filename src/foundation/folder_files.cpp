@@ -15,6 +15,12 @@ bool gf_removeIfExists(const fs::path& path)
     return fs::remove(path);
 }
 
+void gf_removeQuietly(const fs::path& path)
+{
+    std::error_code ec;
+    fs::remove(path, ec);
+}
+
 int gf_countFilesInFolder(const fs::path& folder)
 {
     if (!fs::exists(folder)) {

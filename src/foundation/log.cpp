@@ -1,13 +1,17 @@
 #include "foundation/log.h"
 
+#include "foundation/durable_write.h"
 #include "foundation/exceptions.h"
 #include "foundation/version.h"
 #include "foundation/week_time.h"
 #include "platform/diagnostics.h"
+#include "platform/durable_file.h"
 
 #include <fmt/format.h>
 
+#include <cerrno>
 #include <chrono>
+#include <system_error>
 
 std::mutex g_logMutex;
 std::ofstream g_logFile;
@@ -41,8 +45,14 @@ void gf_rotateFile(const std::filesystem::path& path) {
     if (dot == std::string::npos) return;
     const fs::path first = text.substr(0, dot) + "0" + text.substr(dot);
     const fs::path second = text.substr(0, dot) + "00" + text.substr(dot);
-    if (fs::exists(first)) fs::copy_file(first, second, fs::copy_options::overwrite_existing);
-    if (fs::exists(path)) fs::copy_file(path, first, fs::copy_options::overwrite_existing);
+    // Each kept copy is replaced in one step, never emptied: the first moves
+    // over the second, and the file is copied to a temporary file renamed over
+    // the first. A kill between the steps leaves no first copy for a moment,
+    // but every copy that is there is whole.
+    if (fs::exists(first) && !gf_renameDurably(first, second))
+        throw fs::filesystem_error("rename", first, second, std::error_code(errno, std::generic_category()));
+    if (fs::exists(path) && !gf_copyFileDurably(path, first))
+        throw fs::filesystem_error("copy_file", path, first, std::error_code(errno, std::generic_category()));
 }
 
 void lf_openLog() {

@@ -17,7 +17,10 @@ extern std::ofstream g_logFile;
 void lf_openLog();
 // Closes the log (the final exit); later writes do nothing.
 void gf_closeLog();
-// Keeps two older generations of a file: name.ext -> name0.ext -> name00.ext (copies).
+// Keeps two older generations of a file: name.ext -> name0.ext -> name00.ext.
+// name0.ext is renamed over name00.ext and the file is copied whole over
+// name0.ext (it stays as it is); a kept copy is never emptied or cut. A failed
+// step throws std::filesystem::filesystem_error.
 void gf_rotateFile(const std::filesystem::path& path);
 
 void gf_log(std::string_view text);

@@ -1,13 +1,12 @@
 #include "foundation/text_file.h"
 
-#include "platform/durable_file.h"
-
 #include <cerrno>
 #include <cstring>
 #include <iterator>
 
 #include <fmt/format.h>
 
+#include "foundation/durable_write.h"
 #include "foundation/log.h"
 #include "base/utf.h"
 #include "foundation/message_line.h"
@@ -33,20 +32,20 @@ void lf_readStreamLines(std::ifstream& in, Container& lines)
 }
 
 template <typename Container>
-bool lf_writeLines(const Container& lines, const std::filesystem::path& path)
+std::string lf_joinLines(const Container& lines)
 {
-    TextFileOut out;
-    if (!out.open(path)) {
-        return false;
-    }
+    std::string bytes;
     for (const std::string& line : lines) {
-        out.writeLine(line);
+        bytes += line;
+        bytes += kLineEnd;
     }
-    out.stream.close();
-    return !out.stream.fail();
+    return bytes;
 }
 
 void lf_reportConversionError(const std::string& text) { gf_postMessage(text, true); }
+
+// Enough of a file's start to tell UTF-16 without a mark from 8-bit text.
+constexpr std::size_t kEncodingProbeBytes = 4096;
 
 }  // namespace
 
@@ -68,6 +67,40 @@ void gf_splitLines(std::string_view bytes, std::vector<std::string>& lines)
     }
 }
 
+CharacterEncoding gf_encodingOfBytes(std::string_view start)
+{
+    if (start.size() < 2) {
+        return CharacterEncoding::ANSI;
+    }
+    const auto b0 = static_cast<unsigned char>(start[0]);
+    const auto b1 = static_cast<unsigned char>(start[1]);
+    if (b0 == 0xFF && b1 == 0xFE) {
+        return CharacterEncoding::Unicode;
+    }
+    if (b0 == 0xFE && b1 == 0xFF) {
+        return CharacterEncoding::Unicode_big_endian;
+    }
+    if (b0 == 0xEF && b1 == 0xBB) {
+        return CharacterEncoding::UTF8_with_BOM;
+    }
+    // UTF-16 without a mark: text in the Latin range has a NUL byte in every
+    // other place, in the high byte of each unit. 8-bit text has no NUL bytes.
+    std::size_t zerosEven = 0;
+    std::size_t zerosOdd = 0;
+    const std::size_t units = start.size() / 2;
+    for (std::size_t i = 0; i < units * 2; i += 2) {
+        zerosEven += start[i] == '\0' ? 1 : 0;
+        zerosOdd += start[i + 1] == '\0' ? 1 : 0;
+    }
+    if (zerosOdd * 2 >= units && zerosEven * 8 <= zerosOdd) {
+        return CharacterEncoding::Unicode;
+    }
+    if (zerosEven * 2 >= units && zerosOdd * 8 <= zerosEven) {
+        return CharacterEncoding::Unicode_big_endian;
+    }
+    return CharacterEncoding::ANSI;
+}
+
 CharacterEncoding lf_characterEncoding(const std::filesystem::path& path)
 {
     std::ifstream in;
@@ -82,37 +115,16 @@ CharacterEncoding lf_characterEncoding(const std::filesystem::path& path)
         gf_log(fmt::format("cannot open file {} for character encoding, err: {}", path.string(), err));
         return CharacterEncoding::none_found;
     }
-    unsigned char bytes[2] = {0, 0};
-    in.read(reinterpret_cast<char*>(bytes), 2);
-    const std::streamsize got = in.gcount();
+    std::string start(kEncodingProbeBytes, '\0');
+    in.read(start.data(), static_cast<std::streamsize>(start.size()));
+    start.resize(static_cast<std::size_t>(in.gcount()));
     in.close();
-    if (got < 2) {
-        return CharacterEncoding::ANSI;
-    }
-    if (bytes[0] == 0xFF && bytes[1] == 0xFE) {
-        return CharacterEncoding::Unicode;
-    }
-    if (bytes[0] == 0xFE && bytes[1] == 0xFF) {
-        return CharacterEncoding::Unicode_big_endian;
-    }
-    if (bytes[0] == 0xEF && bytes[1] == 0xBB) {
-        return CharacterEncoding::UTF8_with_BOM;
-    }
-    return CharacterEncoding::ANSI;
+    return gf_encodingOfBytes(start);
 }
 
-bool lf_readTextFileByEncoding(CharacterEncoding encoding, const std::filesystem::path& path,
-                               std::vector<std::string>& lines)
+bool gf_decodeTextLines(std::string_view bytes, CharacterEncoding encoding, std::vector<std::string>& lines)
 {
     if (encoding == CharacterEncoding::Unicode || encoding == CharacterEncoding::Unicode_big_endian) {
-        std::ifstream in(path, std::ios::binary);
-        if (!in.is_open()) {
-            return false;
-        }
-        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        if (in.bad()) {
-            return false;
-        }
         const std::u16string units = gf_utf16FromBytes(bytes, encoding == CharacterEncoding::Unicode_big_endian);
         std::size_t start = 0;
         while (start < units.size()) {
@@ -136,19 +148,47 @@ bool lf_readTextFileByEncoding(CharacterEncoding encoding, const std::filesystem
         }
         return true;
     }
-    TextFileIn in;
-    if (!in.open(path)) {
-        return false;
+    if (encoding == CharacterEncoding::UTF8_with_BOM) {
+        const std::size_t first = lines.size();
+        gf_splitLines(bytes, lines);
+        if (lines.size() > first) {
+            lines[first].erase(0, 3);
+        }
+        return true;
     }
-    const std::size_t first = lines.size();
-    in.readLines(lines);
-    if (in.stream.bad()) {
-        return false;
-    }
-    if (encoding == CharacterEncoding::UTF8_with_BOM && lines.size() > first) {
-        lines[first].erase(0, 3);
+    // No mark: UTF-8 when the bytes are well-formed UTF-8, else Windows-1252
+    // (the code page such files are written in).
+    if (gf_isUtf8(bytes)) {
+        gf_splitLines(bytes, lines);
+    } else {
+        std::string text;
+        gf_windows1252ToUtf8(bytes, text);
+        gf_splitLines(text, lines);
     }
     return true;
+}
+
+bool gf_textLinesFromBytes(std::string_view bytes, std::vector<std::string>& lines)
+{
+    return gf_decodeTextLines(bytes, gf_encodingOfBytes(bytes.substr(0, kEncodingProbeBytes)), lines);
+}
+
+bool lf_readTextFileByEncoding(CharacterEncoding encoding, const std::filesystem::path& path,
+                               std::vector<std::string>& lines)
+{
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open()) {
+        return false;
+    }
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) {
+        return false;
+    }
+    return gf_decodeTextLines(bytes, encoding, lines);
 }
 
 bool gf_readExtTextFileToStringVector(const std::filesystem::path& path, std::vector<std::string>& lines)
@@ -163,6 +203,35 @@ bool gf_readExtTextFileToStringVector(const std::filesystem::path& path, std::ve
         gf_log(fmt::format("gf_readExtTextFileToStringVector {}", e.what()));
         return false;
     }
+}
+
+std::optional<std::string> gf_readFirstLine(const std::filesystem::path& path, std::size_t maxBytes)
+{
+    TextFileIn in;
+    if (!in.open(path)) {
+        return std::nullopt;
+    }
+    // Room for the longest line, its CR and its LF.
+    std::string bytes(maxBytes + 2, '\0');
+    in.stream.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.stream.gcount()));
+    if (in.stream.bad()) {
+        return std::nullopt;
+    }
+    std::size_t end = bytes.find('\n');
+    if (end == std::string::npos) {
+        if (bytes.size() > maxBytes) {
+            return std::nullopt;
+        }
+        end = bytes.size();
+    } else if (end > 0 && bytes[end - 1] == '\r') {
+        --end;
+    }
+    if (end > maxBytes) {
+        return std::nullopt;
+    }
+    bytes.resize(end);
+    return bytes;
 }
 
 TextFileIn::~TextFileIn()
@@ -185,26 +254,6 @@ bool TextFileIn::open(const std::filesystem::path& path)
 void TextFileIn::readLines(std::vector<std::string>& lines) { lf_readStreamLines(stream, lines); }
 void TextFileIn::readLines(std::list<std::string>& lines) { lf_readStreamLines(stream, lines); }
 
-TextFileOut::~TextFileOut()
-{
-    if (stream.is_open()) {
-        stream.flush();
-        stream.close();
-    }
-}
-
-bool TextFileOut::open(const std::filesystem::path& path)
-{
-    stream.open(path, std::ios::binary | std::ios::trunc);
-    return stream.is_open();
-}
-
-void TextFileOut::writeLine(std::string_view text)
-{
-    stream << text << kLineEnd;
-    stream.flush();
-}
-
 std::vector<std::string>* TextFile::readLines(int reserve)
 {
     TextFileIn in;
@@ -221,38 +270,15 @@ std::vector<std::string>* TextFile::readLines(int reserve)
 
 bool gf_writeTextFile(const std::string& text, const std::filesystem::path& path, bool newline)
 {
-    TextFileOut out;
-    if (!out.open(path)) {
-        return false;
-    }
-    if (newline) {
-        out.writeLine(text);
-    } else {
-        out.stream << text;
-        out.stream.flush();
-    }
-    out.stream.close();
-    return !out.stream.fail();
+    return gf_writeFileDurably(path, newline ? text + std::string(kLineEnd) : text);
 }
 
 bool gf_writeLinesToFile(const std::vector<std::string>& lines, const std::filesystem::path& path)
 {
-    return lf_writeLines(lines, path);
+    return gf_writeFileDurably(path, lf_joinLines(lines));
 }
 
 bool gf_writeListToFile(const std::list<std::string>& lines, const std::filesystem::path& path)
 {
-    return lf_writeLines(lines, path);
-}
-
-bool gf_writeLinesAtomically(const std::vector<std::string>& lines, const std::filesystem::path& path)
-{
-    std::filesystem::path temp = path;
-    temp += ".tmp";
-    std::string bytes;
-    for (const std::string& line : lines) {
-        bytes += line;
-        bytes += kLineEnd;
-    }
-    return gf_replaceFileDurably(path, temp, bytes);
+    return gf_writeFileDurably(path, lf_joinLines(lines));
 }

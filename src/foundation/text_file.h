@@ -1,28 +1,41 @@
 #pragma once
 // Text files of any encoding: the encoding probe, the reader that turns UTF-16
-// (either byte order, with a byte order mark), UTF-8 with a mark and 8-bit
-// files into UTF-8 lines, and the writers of the program's own text files
-// (lines end in CR LF).
+// (either byte order, with a byte order mark or without one), UTF-8 with a
+// mark and files without a mark (UTF-8 when their bytes are well-formed UTF-8,
+// else Windows-1252) into UTF-8 lines, and the writers of the program's own
+// text files (lines end in CR LF).
 //
 // Lines: a line ends at LF; a CR directly before the LF is not part of it; a
 // last line without LF is delivered; a final LF adds no empty line.
 #include <filesystem>
 #include <fstream>
 #include <list>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 enum class CharacterEncoding {
-    ANSI = 0,                // no byte order mark: bytes as they are
-    Unicode = 1,             // UTF-16 little-endian, FF FE
-    Unicode_big_endian = 2,  // UTF-16 big-endian, FE FF
+    ANSI = 0,                // no byte order mark: UTF-8, or Windows-1252 when not UTF-8
+    Unicode = 1,             // UTF-16 little-endian, FF FE (or no mark)
+    Unicode_big_endian = 2,  // UTF-16 big-endian, FE FF (or no mark)
     UTF8_with_BOM = 3,       // EF BB (BF)
     UTF8_without_BOM = 4,    // never produced by the probe; read like ANSI
     none_found = 5,          // the file could not be opened
 };
 
-// Probes the first two bytes; logs and gives none_found when the file cannot be opened.
+// The encoding of a file that starts with these bytes: a byte order mark in
+// the first two bytes, else UTF-16 when NUL bytes fill every other place
+// (little-endian when they are the odd bytes), else ANSI.
+CharacterEncoding gf_encodingOfBytes(std::string_view start);
+// Probes the file's start; logs and gives none_found when the file cannot be opened.
 CharacterEncoding lf_characterEncoding(const std::filesystem::path& path);
+// Appends the lines of a file's bytes, read in the given encoding, as UTF-8;
+// false when a UTF-16 line cannot be converted (the lines before it stay).
+bool gf_decodeTextLines(std::string_view bytes, CharacterEncoding encoding, std::vector<std::string>& lines);
+// The lines of a whole file's bytes held in memory: its encoding probed from
+// its start as lf_characterEncoding probes the file, then decoded as above.
+bool gf_textLinesFromBytes(std::string_view bytes, std::vector<std::string>& lines);
 // Appends the file's lines as UTF-8; false when it cannot be opened or a UTF-16
 // line cannot be converted (the lines before it stay).
 bool lf_readTextFileByEncoding(CharacterEncoding encoding, const std::filesystem::path& path,
@@ -34,6 +47,11 @@ bool gf_readExtTextFileToStringVector(const std::filesystem::path& path, std::ve
 // Splits bytes into lines by the rules above (appending).
 void gf_splitLines(std::string_view bytes, std::vector<std::string>& lines);
 
+// The first line of a file (up to its LF, without a CR before it), reading no
+// more than `maxBytes` bytes of it; nothing when the file cannot be opened or
+// its first line is longer than that.
+std::optional<std::string> gf_readFirstLine(const std::filesystem::path& path, std::size_t maxBytes);
+
 class TextFileIn {
 public:
     virtual ~TextFileIn();
@@ -43,15 +61,6 @@ public:
     std::ifstream stream;
 };
 
-class TextFileOut {
-public:
-    virtual ~TextFileOut();
-    bool open(const std::filesystem::path& path);  // truncates
-    // Writes the text and a CR LF line end; flushes.
-    void writeLine(std::string_view text);
-    std::ofstream stream;
-};
-
 struct TextFile {
     std::filesystem::path path;
     std::vector<std::string> lines;
@@ -59,11 +68,10 @@ struct TextFile {
     std::vector<std::string>* readLines(int reserve);
 };
 
-// The writers return false when the file cannot be opened or written.
+// The writers of the program's text files (each line followed by CR LF; the
+// text with or without one), each written whole through the durable writer
+// (foundation/durable_write.h): false when the file cannot be written, and the
+// old file then stays as it was.
 bool gf_writeTextFile(const std::string& text, const std::filesystem::path& path, bool newline);
 bool gf_writeLinesToFile(const std::vector<std::string>& lines, const std::filesystem::path& path);
 bool gf_writeListToFile(const std::list<std::string>& lines, const std::filesystem::path& path);
-// Writes the lines (each followed by CR LF) to a temporary file in the same
-// folder and renames it over the file, so the old file stays whole when the
-// write fails; false then.
-bool gf_writeLinesAtomically(const std::vector<std::string>& lines, const std::filesystem::path& path);

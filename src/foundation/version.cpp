@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdint>
 #include <string_view>
+#include <vector>
+#include <algorithm>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -26,36 +28,46 @@ bool lf_toInt(const std::string& digits, int& out)
     return true;
 }
 
-bool lf_allDigits(std::string_view s)
-{
-    return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
-}
+bool lf_isDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool lf_anyChar(char c) { return c != '\n' && c != '\r'; }
 
 // Whole-text match of "(\d+).(\d+).(\d+)" (the dots match any character but a
-// line end), with the groups as the regular expression's backtracking finds them.
+// line end), with the groups a backtracking regular expression finds: the
+// longest first group that lets the rest match, then the longest second one.
+// One pass over the text: `run[i]` is the length of the digit run from i.
 bool lf_matchDotted(const std::string& text, std::string groups[3])
 {
     const std::size_t n = text.size();
-    for (std::size_t len1 = n; len1 >= 1; --len1) {
-        if (len1 + 4 > n || !lf_allDigits(std::string_view(text).substr(0, len1)) || !lf_anyChar(text[len1])) {
+    if (n < 5) {
+        return false;
+    }
+    std::vector<std::size_t> run(n + 1, 0);
+    for (std::size_t i = n; i-- > 0;) {
+        run[i] = lf_isDigit(text[i]) ? run[i + 1] + 1 : 0;
+    }
+    // The third group is a tail of the trailing digit run, so the second
+    // separator stands at thirdFrom - 1 or later.
+    std::size_t tail = 0;
+    while (tail < n && lf_isDigit(text[n - 1 - tail])) {
+        ++tail;
+    }
+    const std::size_t lowestSep2 = n - tail > 0 ? n - tail - 1 : 0;
+    for (std::size_t len1 = std::min(run[0], n - 4); len1 >= 1; --len1) {
+        if (!lf_anyChar(text[len1])) {
             continue;
         }
         const std::size_t start2 = len1 + 1;
-        for (std::size_t len2 = n - start2; len2 >= 1; --len2) {
-            const std::size_t sep2 = start2 + len2;
-            if (sep2 + 2 > n || !lf_allDigits(std::string_view(text).substr(start2, len2)) || !lf_anyChar(text[sep2])) {
-                continue;
-            }
-            const std::string_view third = std::string_view(text).substr(sep2 + 1);
-            if (lf_allDigits(third)) {
-                groups[0] = text.substr(0, len1);
-                groups[1] = text.substr(start2, len2);
-                groups[2] = std::string(third);
-                return true;
-            }
+        // The longest second group, ending before the separator that leaves
+        // at least one digit of the third.
+        const std::size_t sep2 = std::min(start2 + run[start2], n - 2);
+        if (sep2 < start2 + 1 || sep2 < lowestSep2 || !lf_anyChar(text[sep2])) {
+            continue;
         }
+        groups[0] = text.substr(0, len1);
+        groups[1] = text.substr(start2, sep2 - start2);
+        groups[2] = text.substr(sep2 + 1);
+        return true;
     }
     return false;
 }

@@ -6,12 +6,12 @@
 
 #include <fmt/format.h>
 
+#include "foundation/durable_write.h"
 #include "foundation/log.h"
 #include "foundation/options.h"
 #include "foundation/parameter_file.h"
 #include "foundation/version.h"
 #include "foundation/week_time.h"
-#include "platform/durable_file.h"
 
 std::string gf_attributeText(const pugi::xml_node& node, const std::string& name)
 {
@@ -88,11 +88,9 @@ bool gf_checkMeta(const pugi::xml_document& doc)
 
 bool gf_writeXmlAtomically(const pugi::xml_document& doc, const std::filesystem::path& path)
 {
-    std::filesystem::path temp = path;
-    temp += ".tmp";
     std::ostringstream out;
     doc.save(out);
-    return out && gf_replaceFileDurably(path, temp, out.str());
+    return out && gf_writeFileDurably(path, out.str());
 }
 
 bool gf_saveXml(const pugi::xml_document& doc, const std::filesystem::path& path)

@@ -52,13 +52,15 @@ bool lf_waitUntil(const std::function<bool()>& done, std::chrono::milliseconds l
 // Before the exit thread touches the aircraft tables: the start-up thread (and the
 // main loop on it) must have ended. Every wait of the start-up ends on g_exiting;
 // a thread blocked on RealTraffic's connection is freed by closing it.
-void lf_waitForStartUpThread() {
+// False when it did not end in time.
+bool lf_waitForStartUpThread() {
     auto& t = gf_exitTimings();
-    if (gf_waitForStartUpEnd(t.startUpEnd)) return;
+    if (gf_waitForStartUpEnd(t.startUpEnd)) return true;
     gf_log("Waiting for the start-up thread to end ...");
     lf_exitStep([] { gf_frameServices().closeRealTraffic(); });
-    if (!gf_waitForStartUpEnd(t.startUpEndAfterClose))
-        gf_logError("the start-up thread did not end, the exit goes on");
+    if (gf_waitForStartUpEnd(t.startUpEndAfterClose)) return true;
+    gf_logError("the start-up thread did not end, the exit goes on");
+    return false;
 }
 
 // Final exit only: scan workers still writing their files are waited for.
@@ -108,14 +110,21 @@ void lf_exitSequence(int delaySeconds) {
 
     lf_exitStep([&] { sv.stopReaders(); });
     sv.sleepFor(t.readersStopped);
-    lf_waitForStartUpThread();
+    const bool loopEnded = lf_waitForStartUpThread();
     // A reader the run phase started while the exit began is stopped too.
     lf_exitStep([&] { sv.stopReaders(); });
 
-    lf_exitStep([&] { sv.removeProgramAircraft(); });
-    lf_exitStep([&] { sv.removeAllParkedStatic(); });
-    lf_exitStep([&] { sv.handOverRemovals(); });
-    sv.sleepFor(t.removalsHandedOver);
+    if (loopEnded) {
+        lf_exitStep([&] { sv.removeProgramAircraft(); });
+        lf_exitStep([&] { sv.removeAllParkedStatic(); });
+        lf_exitStep([&] { sv.handOverRemovals(); });
+        sv.sleepFor(t.removalsHandedOver);
+    } else {
+        // The main loop may still touch the aircraft tables: they are left
+        // alone, and the simulator link removes the program's objects when
+        // it stops.
+        gf_log("The aircraft tables are left to the main loop; the simulator link removes the objects");
+    }
 
     lf_exitStep([&] { sv.closeRealTraffic(); });
     if (reason == EXIT_SYSTEM_ERROR) sv.sleepFor(t.systemError);

@@ -4,6 +4,7 @@
 #include "foundation/options.h"
 #include "frame/exit.h"
 #include "frame/services.h"
+#include "ui/option_controls.h"
 
 #include <fmt/format.h>
 
@@ -189,6 +190,8 @@ void lf_everySecond() {
             // In memory only: no renewal brings the static aircraft back in this run.
             INITIAL_LOAD_ONLY.store(true);
             INITIAL_LOAD_ONLY.showValue();
+            // Its label and the renewal countdown change with it.
+            sv.repaintOptionsArea();
         }
     }
 
@@ -243,7 +246,7 @@ void lf_handleReReadRequest() {
     if (!g_reReadRequest || sv.staticRenewalBusy()) return;
     std::string message;
     if (sv.rereadParkAirports(message)) sv.showMessage(message, true);
-    g_reReadButton.enable(true);
+    gf_enableReRead();
     DESTINATION.enable(true);
     g_reReadRequest = false;
 }

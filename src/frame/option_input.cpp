@@ -202,9 +202,26 @@ bool procesTbInt(TextBoxParameter<int>& option) { return lf_processNumberBox(opt
 
 bool procesTbFloat(TextBoxParameter<float>& option) { return lf_processNumberBox(option, kFloatBox); }
 
+namespace {
+
+// The path is the install path the program already runs with (as typed, or
+// the same folder written differently).
+bool lf_isInstallPathInUse(const std::string& text)
+{
+    const std::string inUse = SIM_INSTALL_PATH.getValue();
+    if (inUse.empty() || text.empty()) return false;
+    if (text == inUse) return true;
+    std::error_code ec;
+    return std::filesystem::equivalent(text, inUse, ec) && !ec;
+}
+
+}  // namespace
+
 void gf_setInstallPath(const std::string& text)
 {
     namespace fs = std::filesystem;
+    // Enter on the path already in use changes nothing: no restart for it.
+    if (lf_isInstallPathInUse(text)) return;
     gf_clearError();
     if (text.empty()) {
         if (!SIM_INSTALL_PATH.getValue().empty()) SIM_INSTALL_PATH.setAndSave("");

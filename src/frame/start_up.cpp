@@ -1,8 +1,11 @@
 #include "frame/start_up.h"
 
+#include "airports/airport_paths.h"
+#include "foundation/durable_write.h"
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
 #include "foundation/options.h"
+#include "foundation/parameter_file.h"
 #include "frame/exit.h"
 #include "frame/main_loop.h"
 #include "frame/run_phase.h"
@@ -127,8 +130,18 @@ void lf_startUpVNTR() {
     }
 }
 
+void lf_removeInterruptedWrites() {
+    // The program folder, its input folder and the data folder hold files of
+    // others beside the program's: only their own level is looked at.
+    for (const fs::path& folder : {fs::path("."), fs::path("input"), fs::path(g_dataFolder)})
+        gf_removeInterruptedWrites(folder, false);
+    for (const fs::path& folder : {g_outputFolder, g_airportsFolder}) gf_removeInterruptedWrites(folder, true);
+}
+
 void lf_initialise() {
     auto& sv = gf_frameServices();
+    // Nothing is being written yet: what a write left is from a process that ended during it.
+    if (!g_restarting) lf_removeInterruptedWrites();
     sv.loadParameters();
     sv.repaintStatusArea();
     lf_createFolders();

@@ -18,6 +18,9 @@ void lf_startUpVNTR();
 // Options, folders, version check, data base, simulator and RealTraffic detection,
 // world airport list.
 void lf_initialise();
+// Removes the leftovers of writes cut short by the end of the previous process
+// (see foundation/durable_write.h) from the program's own folders.
+void lf_removeInterruptedWrites();
 // Creates the missing folders of the program folder.
 void lf_createFolders();
 // Sets the stock airports path and reports a missing one.

@@ -180,8 +180,6 @@ void lf_dropLastStaticParkings(std::int64_t count)
 void lf_calculateStaticParking()
 {
     const WeekTime now = lf_logWeekTimeNow();
-    gf_showMessage("Making changes to airport parking parameters is disabled while static parking takes place ...",
-                   false);
     g_staticParkingQueue.clear();
     g_staticStayers.clear();
     g_liveStayers.clear();
@@ -211,6 +209,9 @@ void lf_calculateStaticParking()
                        parking_percentage.value, lf_hoursText(MAX_FIT.value)));
     lf_sortQueue(false);
     gf_disableParkingControls();
+    // After the greying out, which clears the message line.
+    gf_showMessage("Making changes to airport parking parameters is disabled while static parking takes place ...",
+                   false);
 }
 
 void gf_dropStaticParkingForStand(std::uint32_t standNumber)

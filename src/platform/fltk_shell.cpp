@@ -305,12 +305,24 @@ public:
     }
     void enableControl(ControlId id, bool enabled) override {
         GuiLock lock;
-        if (auto it = controls_.find(id); it != controls_.end()) {
-            if (enabled)
-                it->second.widget->activate();
-            else
-                it->second.widget->deactivate();
+        auto it = controls_.find(id);
+        if (it == controls_.end()) return;
+        Fl_Widget* widget = it->second.widget;
+        if (enabled) {
+            widget->activate();
+            return;
         }
+        // FLTK hands the focus of a deactivated widget to the window's first
+        // control that takes it (the install path box); the window keeps it
+        // instead, so that a stray Enter reaches no edit box.
+        if (window_ && widget->contains(Fl::focus())) Fl::focus(window_);
+        widget->deactivate();
+    }
+    std::optional<ControlId> focusedControl() const override {
+        GuiLock lock;
+        for (const auto& [id, c] : controls_)
+            if (c.widget->contains(Fl::focus())) return id;
+        return std::nullopt;
     }
     bool isEnabled(ControlId id) const override {
         GuiLock lock;

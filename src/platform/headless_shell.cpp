@@ -121,6 +121,7 @@ bool HeadlessShellImpl::isChecked(ControlId id) const {
 void HeadlessShellImpl::enableControl(ControlId id, bool enabled) {
     std::lock_guard lock(mutex_);
     if (auto it = controls_.find(id); it != controls_.end()) it->second.enabled = enabled;
+    if (!enabled && focused_ == id) focused_.reset();
 }
 bool HeadlessShellImpl::isEnabled(ControlId id) const {
     std::lock_guard lock(mutex_);
@@ -130,6 +131,10 @@ bool HeadlessShellImpl::isEnabled(ControlId id) const {
 void HeadlessShellImpl::setControlText(ControlId id, const std::string& text) {
     std::lock_guard lock(mutex_);
     if (auto it = controls_.find(id); it != controls_.end()) it->second.text = text;
+}
+std::optional<ControlId> HeadlessShellImpl::focusedControl() const {
+    std::lock_guard lock(mutex_);
+    return focused_;
 }
 std::string HeadlessShellImpl::controlText(ControlId id) const {
     std::lock_guard lock(mutex_);
@@ -188,13 +193,35 @@ RecordingCanvas HeadlessShellImpl::lastPaint() const {
 // A disabled control takes no input, as on the display.
 void HeadlessShellImpl::clickControl(ControlId id) {
     if (!isEnabled(id)) return;
+    {
+        std::lock_guard lock(mutex_);
+        focused_ = id;
+    }
     if (handlers_.onCommand) handlers_.onCommand(id);
 }
 
 void HeadlessShellImpl::typeAndEnter(ControlId id, const std::string& text) {
     if (!isEnabled(id)) return;
+    {
+        std::lock_guard lock(mutex_);
+        focused_ = id;
+    }
     setControlText(id, text);
     if (handlers_.onEditEnter) handlers_.onEditEnter(id);
+}
+
+// Enter reaches the focused edit box only; on the window itself it does nothing.
+void HeadlessShellImpl::pressEnter() {
+    std::optional<ControlId> target;
+    {
+        std::lock_guard lock(mutex_);
+        if (focused_) {
+            auto it = controls_.find(*focused_);
+            if (it != controls_.end() && it->second.kind == ControlKind::EditBox && it->second.enabled)
+                target = focused_;
+        }
+    }
+    if (target && handlers_.onEditEnter) handlers_.onEditEnter(*target);
 }
 
 void HeadlessShellImpl::reset() {
@@ -203,6 +230,7 @@ void HeadlessShellImpl::reset() {
     handlers_ = {};
     hasWindow_ = false;
     controls_.clear();
+    focused_.reset();
     queue_.clear();
     paintPending_ = false;
     topmost_ = false;

@@ -23,6 +23,7 @@ public:
     bool isChecked(ControlId id) const override;
     void enableControl(ControlId id, bool enabled) override;
     bool isEnabled(ControlId id) const override;
+    std::optional<ControlId> focusedControl() const override;
     void setControlText(ControlId id, const std::string& text) override;
     std::string controlText(ControlId id) const override;
     void setControlColours(Rgb background, Rgb text) override;
@@ -37,6 +38,7 @@ public:
     RecordingCanvas lastPaint() const;
     void clickControl(ControlId id) override;
     void typeAndEnter(ControlId id, const std::string& text) override;
+    void pressEnter() override;
     void requestClose() override;
     void reset() override;
 
@@ -61,6 +63,7 @@ private:
     WindowHandlers handlers_;
     bool hasWindow_ = false;
     std::map<ControlId, Control> controls_;
+    std::optional<ControlId> focused_;
     bool paintPending_ = false;
     std::uint64_t invalidateCount_ = 0;
     std::uint64_t paintCount_ = 0;

@@ -111,8 +111,12 @@ public:
     virtual bool hasControl(ControlId id) const = 0;
     virtual void setChecked(ControlId id, bool checked) = 0;
     virtual bool isChecked(ControlId id) const = 0;
+    // Disabling the control that has the keyboard focus leaves the focus with the
+    // window itself, so that a key pressed next reaches no control.
     virtual void enableControl(ControlId id, bool enabled) = 0;
     virtual bool isEnabled(ControlId id) const = 0;
+    // The control with the keyboard focus; nullopt when no control has it.
+    virtual std::optional<ControlId> focusedControl() const = 0;
     virtual void setControlText(ControlId id, const std::string& text) = 0;
     virtual std::string controlText(ControlId id) const = 0;
     // Colours of the edit boxes and static texts of the options panel.
@@ -169,9 +173,11 @@ public:
     // Number of invalidate() calls so far.
     virtual std::uint64_t invalidateCount() const = 0;
     // Simulates the user: click a control, type text and press Enter (neither reaches
-    // a disabled control), close the window.
+    // a disabled control; both give the control the keyboard focus), press Enter
+    // wherever the focus is, close the window.
     virtual void clickControl(ControlId id) = 0;
     virtual void typeAndEnter(ControlId id, const std::string& text) = 0;
+    virtual void pressEnter() = 0;
     virtual void requestClose() = 0;
     // Forgets the window and all controls (a test's fresh start).
     virtual void reset() = 0;

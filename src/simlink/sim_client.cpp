@@ -15,6 +15,7 @@
 #include "foundation/sim_detect.h"
 #include "foundation/week_time.h"
 #include "foundation/run_state.h"
+#include "simlink/sim_creations.h"
 #include "simlink/sim_ids.h"
 #include "simlink/sim_internal.h"
 #include "simlink/sim_link_state.h"
@@ -255,6 +256,14 @@ void SimClient(std::stop_token stop)
     // as connected) until the thread is asked to stop; a stop closes it, so that
     // no connection outlives its run.
     if (userError && lf_connectionOpen()) lf_waitForStop(stop);
+    // A stop ends the program's run in the simulator: no object of it stays.
+    if (stop.stop_requested() && lf_connectionOpen()) {
+        try {
+            lf_removeProgramObjects();
+        } catch (const std::exception& e) {
+            gf_logError(fmt::format("removing the program's objects: {}", e.what()));
+        }
+    }
     lf_closeConnection();
     lf_updateReservedStand();
 }

@@ -3,6 +3,7 @@
 // or unknown message is logged and skipped.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include <fmt/format.h>
@@ -10,6 +11,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
 #include "foundation/run_state.h"
+#include "simlink/sim_creations.h"
 #include "simlink/sim_events.h"
 #include "simlink/sim_ids.h"
 #include "simlink/sim_internal.h"
@@ -72,7 +74,7 @@ void lf_onException(const SIMCONNECT_RECV_EXCEPTION& e)
         // Paired by the packet id of the creation. Static aircraft ids start
         // at 0, so a found entry is reported whatever its id.
         SentCreate sent;
-        if (lf_takeFirst(g_sentCreates, [&](const SentCreate& s) { return s.requestId == e.dwSendID; }, &sent))
+        if (lf_takeFirst(g_sentCreates, [&](const SentCreate& s) { return s.packetId == e.dwSendID; }, &sent))
             lf_queueEvent(0, sent.hexid, kSimEventCreationRefused, 0, 0);
         break;
     }
@@ -113,11 +115,13 @@ void lf_onObjectAddRemove(const SIMCONNECT_RECV_EVENT_OBJECT_ADDREMOVE& e)
     if (e.eObjType != SIMCONNECT_SIMOBJECT_TYPE_AIRCRAFT) return;
     const std::uint32_t id = e.dwData;
     if (e.uEventID == kEvObjectAdded) {
-        if (id > g_userObjectId) g_addedObjectIds.push_back(id);
+        // The program's own objects are known by their assigned ids already.
+        if (id > g_userObjectId && !lf_isProgramObject(id)) g_addedObjectIds.push_back(id);
     } else if (e.uEventID == kEvObjectRemoved) {
         // An object that goes before its data came is forgotten here, so that
         // the list of new objects does not grow with foreign traffic.
         lf_takeFirst(g_addedObjectIds, [&](std::uint32_t added) { return added == id; });
+        lf_forgetProgramObject(id);
         lf_queueEvent(id, 0, kSimEventObjectRemoved, 0, 0);
     }
 }
@@ -197,18 +201,27 @@ void lf_onSimObjectDataByType(const SIMCONNECT_RECV_SIMOBJECT_DATA& d, DWORD siz
     if (!lf_read(lf_dataOf(d, size), a, d)) return;
     const std::string atcId = lf_text(a.atcId, sizeof a.atcId);
 
-    if (lf_takeFirst(g_addedObjectIds, [&](std::uint32_t added) { return added == id; })) {
-        SentCreate sent;
-        if (!atcId.empty() && lf_takeFirst(g_sentCreates, [&](const SentCreate& s) { return s.callsign == atcId; }, &sent)) {
-            gf_freezeAndRelease(id);
-            if (sent.hexid <= 10000)
-                lf_queueEvent(id, sent.hexid, kSimEventStaticCreated, 0, 0);
-            else
-                lf_queueEvent(id, sent.hexid, kSimEventLiveCreated, 0, a.altitudeAboveGround);
-        } else {
-            gf_logError(fmt::format("just created, but not by {}, oid: {}, callsign \"{}\" unknown", "Vantrell_P3D",
-                                    id, atcId));
-        }
+    // A creation of the program is known by the object id the simulator
+    // assigned to it, or, while that has not come, by its callsign.
+    const bool added = lf_takeFirst(g_addedObjectIds, [&](std::uint32_t a) { return a == id; });
+    std::optional<SentCreate> sent = lf_takeCreationOfObject(id);
+    if (!sent && added && !atcId.empty()) {
+        SentCreate byCallsign;
+        if (lf_takeFirst(g_sentCreates, [&](const SentCreate& s) { return s.objectId == 0 && s.callsign == atcId; },
+                         &byCallsign))
+            sent = std::move(byCallsign);
+    }
+    if (sent) {
+        gf_freezeAndRelease(id);
+        if (sent->hexid <= 10000)
+            lf_queueEvent(id, sent->hexid, kSimEventStaticCreated, 0, 0);
+        else
+            lf_queueEvent(id, sent->hexid, kSimEventLiveCreated, 0, a.altitudeAboveGround);
+        return;
+    }
+    if (added) {
+        gf_logError(fmt::format("just created, but not by {}, oid: {}, callsign \"{}\" unknown", "Vantrell_P3D", id,
+                                atcId));
         return;
     }
     if (a.altitudeAboveGround <= 2500.0 && !atcId.empty() && atcId.back() != '*')
@@ -263,6 +276,9 @@ void lf_dispatch(SIMCONNECT_RECV* pData, DWORD cbData, void* /*pContext*/)
         if (auto* d = lf_as<SIMCONNECT_RECV_SIMOBJECT_DATA>(pData, cbData)) lf_onSimObjectDataByType(*d, cbData);
         break;
     case SIMCONNECT_RECV_ID_ASSIGNED_OBJECT_ID:
+        if (auto* a = lf_as<SIMCONNECT_RECV_ASSIGNED_OBJECT_ID>(pData, cbData))
+            lf_onAssignedObjectId(a->dwRequestID, a->dwObjectID);
+        break;
     case SIMCONNECT_RECV_ID_CLIENT_DATA:
         break;
     default:

@@ -13,6 +13,7 @@ enum SimEventType : std::int32_t {
     kSimEventGroundData = 3,       // value: on ground, data1: ground altitude, data2: height above ground
     kSimEventStaticAttitude = 4,   // data1: static CG height (ft), data2: static pitch (rad)
     kSimEventCreationRefused = 6,  // value: hexid of the refused creation
+    kSimEventCreationWithdrawn = 7,  // objectId: its object (removed) or 0, value: hexid of a creation never paired
 };
 
 struct SimEvent {

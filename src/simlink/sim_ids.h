@@ -55,7 +55,7 @@ enum SimRequest : std::uint32_t {
     kReqAircraftInRange = 101,  // definition 404 of all aircraft within the injection range
     kReqStaticAttitude = 102,   // definition 405 of one AI object, once
     kReqReleaseControl = 103,   // release of AI control of an object
-    kReqCreateAircraft = 104,   // creation of a non-ATC AI aircraft
+    kReqCreateFirst = 0x10000,  // creations of non-ATC AI aircraft: one id each from here on
     kReqRemoveObject = 105,     // removal of an AI object
     kReqUserTitle = 106,        // definition 407 of the user aircraft, once
     kReqUserModel = 107,        // definition 408 of the user aircraft, once

@@ -5,6 +5,7 @@
 
 #include "foundation/log.h"
 #include "foundation/week_time.h"
+#include "simlink/sim_creations.h"
 #include "simlink/sim_ids.h"
 #include "simlink/sim_internal.h"
 #include "simlink/sim_link_state.h"
@@ -28,8 +29,9 @@ constexpr int kFramesPerSample = 30;
 void lf_createAiObject(const CreationRequest& request)
 {
     const std::string title(request.title);
+    const std::uint32_t requestId = lf_nextCreationRequestId();
     if (FAILED(SimConnect_AICreateNonATCAircraft(g_hSimConnect, title.c_str(), request.callsign.c_str(),
-                                                 request.initPosition, kReqCreateAircraft))) {
+                                                 request.initPosition, requestId))) {
         gf_log(fmt::format("! Simcon call to create ac in sim failed, hexid:{}, liv: \"{}\", callsign: {}",
                            request.hexid, title, request.callsign));
         gf_countSimConnectError();
@@ -37,19 +39,8 @@ void lf_createAiObject(const CreationRequest& request)
     }
     DWORD packetId = 0;
     if (FAILED(SimConnect_GetLastSentPacketID(g_hSimConnect, &packetId))) gf_logError("GetLastSentPacketID");
-    g_sentCreates.push_back(SentCreate{packetId, request.hexid, request.callsign});
-}
-
-void lf_removeAiObject(std::uint32_t objectId)
-{
-    if (objectId <= g_userObjectId) {
-        gf_log(fmt::format("{}!Simconnect call to remove AI ac with objectId {}", gf_utcNowHms(), objectId));
-        return;
-    }
-    if (FAILED(SimConnect_AIRemoveObject(g_hSimConnect, objectId, kReqRemoveObject))) {
-        gf_log(fmt::format("{}!Simconnect call to remove AI ac from sim failed, id {}?", gf_utcNowHms(), objectId));
-        gf_countSimConnectError();
-    }
+    g_sentCreates.push_back(SentCreate{packetId, requestId, request.hexid, request.callsign, 0,
+                                       std::chrono::steady_clock::now()});
 }
 
 void lf_sendRemovals()
@@ -100,6 +91,20 @@ void lf_append(std::uint32_t objectId, std::uint32_t eventId, std::uint32_t valu
 }
 
 } // namespace
+
+void lf_removeAiObject(std::uint32_t objectId)
+{
+    if (objectId <= g_userObjectId) {
+        gf_log(fmt::format("{}!Simconnect call to remove AI ac with objectId {}", gf_utcNowHms(), objectId));
+        return;
+    }
+    if (FAILED(SimConnect_AIRemoveObject(g_hSimConnect, objectId, kReqRemoveObject))) {
+        gf_log(fmt::format("{}!Simconnect call to remove AI ac from sim failed, id {}?", gf_utcNowHms(), objectId));
+        gf_countSimConnectError();
+        return;
+    }
+    lf_forgetProgramObject(objectId);
+}
 
 std::vector<PositionUpdate>* g_positionBack = &lf_positionsA;
 std::vector<PositionUpdate>* g_positionFront = &lf_positionsB;
@@ -173,10 +178,17 @@ void lf_onFrameEvent(float frameRate)
         std::unique_lock lock(g_simConnectMutex, std::try_to_lock);
         if (lock.owns_lock()) lf_flush();
     }
+    lf_withdrawUnpairedCreations(std::chrono::steady_clock::now());
     if (g_frameCount.fetch_add(1) + 1 >= kFramesPerSample) {
         g_frameCount = 0;
         g_frameRate = frameRate;
     }
+}
+
+void lf_dropCreationsAndSendRemovals()
+{
+    g_simCreateQueue.clear();
+    lf_sendRemovals();
 }
 
 void gf_clearSimConnectQueues()
@@ -188,5 +200,6 @@ void gf_clearSimConnectQueues()
     g_clientEventQueue.clear();
     g_simRemoveQueue.clear();
     g_sentCreates.clear();
+    gf_clearProgramObjects();
     g_frameCount = 0;
 }

@@ -9,6 +9,7 @@
 // and the user aircraft record the link thread writes. While it is held only
 // the log and message mutexes may be taken.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -38,9 +39,12 @@ struct PositionUpdate {
 
 // A creation sent and not yet paired with its new object or its refusal.
 struct SentCreate {
-    std::uint32_t requestId = 0;  // packet id of the creation call
+    std::uint32_t packetId = 0;   // packet id of the creation call (a refusal names it)
+    std::uint32_t requestId = 0;  // request id of the creation call (the assigned object names it)
     std::uint32_t hexid = 0;
     std::string callsign;
+    std::uint32_t objectId = 0;   // assigned by the simulator; 0 until then
+    std::chrono::steady_clock::time_point sentAt{};
 };
 
 // One value per light, 1 on and 0 off.
@@ -87,6 +91,14 @@ void gf_freezeAndRelease(std::uint32_t objectId);
 
 // The frame event: flush of every queue (link thread).
 void lf_onFrameEvent(float frameRate);
+
+// Link thread, under g_simConnectMutex: the removal call for one object (a
+// failed call is logged and counted).
+void lf_removeAiObject(std::uint32_t objectId);
+
+// At a stop (link thread, under g_simConnectMutex): creations not sent yet are
+// dropped and the queued removals go out.
+void lf_dropCreationsAndSendRemovals();
 
 // Restart: empties every queue and buffer of this unit (link thread stopped).
 void gf_clearSimConnectQueues();

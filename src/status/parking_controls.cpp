@@ -39,7 +39,17 @@ void gf_enableParkingControls()
     g_staticRenewalBusy.exchange(false);
     g_mainWindow.renewalCountdown = 19;
     gf_repaint(kOptionsBand);
-    for (ParameterControl* control : lf_parkingControls()) control->enable(true);
+    for (ParameterControl* control : lf_parkingControls()) {
+        if (control == &g_reReadButton)
+            gf_enableReRead();
+        else
+            control->enable(true);
+    }
     gf_clearMessage();
     gf_repaint(kOptionsBand);
+}
+
+void gf_enableReRead()
+{
+    if (DESTINATION.getValue().empty()) g_reReadButton.enable(true);
 }

@@ -16,3 +16,7 @@ extern std::atomic<bool> g_parkingSettingsChanged;
 // MAX_FIT_FL, WEEK, "Flush static", "Re-read") disabled / enabled again.
 void gf_disableParkingControls();
 void gf_enableParkingControls();
+// Enables "Re-read" unless a destination is set: a re-read rebuilds the park
+// airport list in its file's order, which would put the destination behind
+// the first airport of the file. Emptying the destination enables it.
+void gf_enableReRead();

@@ -3,8 +3,11 @@
 // client area and the colours of texts, bands and squares.
 #include "platform/window_shell.h"
 
+// The client area: the five bands fill it. (880 x 516 is the size of the whole
+// window with its title bar and borders on a system whose window manager adds
+// 40 pixels of them; here the window manager adds its own around the client.)
 inline constexpr int kWindowWidth = 880;
-inline constexpr int kWindowHeight = 516;
+inline constexpr int kWindowHeight = 476;
 
 // The bands of the client area, top to bottom; also the repaint targets.
 inline constexpr shell::Rect kTitleBand{0, 0, 880, 28};
@@ -12,8 +15,6 @@ inline constexpr shell::Rect kStatusBand{0, 28, 880, 112};
 inline constexpr shell::Rect kOptionsBand{0, 112, 880, 392};
 inline constexpr shell::Rect kParkingBand{0, 392, 880, 448};
 inline constexpr shell::Rect kMessageBand{0, 448, 880, 476};
-// The client area below the message line (the window is higher than its bands).
-inline constexpr shell::Rect kBelowMessageBand{0, 476, 880, kWindowHeight};
 // Everything the paint covers: the whole client area.
 inline constexpr shell::Rect kClientArea{0, 0, kWindowWidth, kWindowHeight};
 

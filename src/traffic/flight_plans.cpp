@@ -3,11 +3,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
+#include <sstream>
 #include <system_error>
 
 #include <fmt/format.h>
 
+#include "foundation/durable_write.h"
 #include "foundation/log.h"
 #include "foundation/parameter_file.h"
 #include "simlink/sim_ids.h"
@@ -36,9 +37,8 @@ bool gf_createFlightPlanFolder() {
 bool gf_writeFlightPlan(const std::filesystem::path& path, const LiveAircraft& aircraft) {
     if (!gf_isFlightPlanCode(aircraft.route.departure) || !gf_isFlightPlanCode(aircraft.route.destination))
         return false;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
     const bool ifr = aircraft.category >= 1 && aircraft.category <= 3;
+    std::ostringstream out;
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" << kLineEnd
         << "<SimBase.Document Type=\"AceXML\" version=\"4,3\">" << kLineEnd
         << "<FlightPlan.FlightPlan>" << kLineEnd
@@ -47,8 +47,7 @@ bool gf_writeFlightPlan(const std::filesystem::path& path, const LiveAircraft& a
         << "<DestinationID>" << aircraft.route.destination << "</DestinationID>" << kLineEnd
         << "</FlightPlan.FlightPlan>" << kLineEnd
         << "</SimBase.Document>" << kLineEnd;
-    out.close();
-    return static_cast<bool>(out);
+    return gf_writeFileDurably(path, out.str());
 }
 
 std::filesystem::path gf_flightPlanPath(std::uint32_t objectId) {

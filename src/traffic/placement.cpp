@@ -161,7 +161,8 @@ bool lf_takeStand(LiveAircraft& aircraft, const Stand& stand) {
     aircraft.markCargoStand();
     aircraft.path.clear();
     aircraft.path.push_back(first);
-    gf_addRealOption(stand.number, aircraft, false, gf_weekTime(), false);
+    const WeekTime now = gf_weekTime();
+    if (gf_addRealOption(stand.number, aircraft, false, now, false)) gf_storeSoftLearnSlot(aircraft.hexid, now.slot);
     gf_enforceMaxPark(1);
     return true;
 }

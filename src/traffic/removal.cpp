@@ -110,7 +110,8 @@ bool lf_withdrawOwnCreation(LiveAircraft& aircraft) {
 void gf_removeProgramAircraft() {
     // A dropped request erases its record while the vector is swept.
     gf_sweepRecords(g_liveAircraft, [](LiveAircraft& aircraft) {
-        if (aircraft.simStatus == inSim)
+        // An object that is paired and still counting down goes the same way.
+        if (aircraft.simStatus == inSim || (aircraft.simStatus == createRequested && aircraft.objectId != 0))
             aircraft.removeAircraft();
         else if (aircraft.simStatus == createRequested && !gf_dropLiveCreationRequest(aircraft.callsign))
             aircraft.removeWhenCreated = true;

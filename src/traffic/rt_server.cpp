@@ -75,15 +75,15 @@ bool lf_wholeJsonObject(const std::string& text) {
 
 // Asks the peer just connected for its version and edition; false when it
 // gave no proper answer.
-bool lf_askVersion(std::chrono::milliseconds timeout) {
-    return sendDataPacket("Qs999=version\r\n") && lf_parseRealTrafficVersion(receive(timeout));
-}
-
 // The main loop asks a feed that came back only this long: a peer that connects
 // and stays silent must not hold up every aircraft.
 constexpr std::chrono::milliseconds kMainLoopReplyTimeout{500};
 
 }  // namespace
+
+bool lf_askVersion(std::chrono::milliseconds timeout) {
+    return sendDataPacket("Qs999=version\r\n") && lf_parseRealTrafficVersion(receive(timeout));
+}
 
 std::chrono::milliseconds& gf_rtReplyTimeout() {
     static std::chrono::milliseconds timeout{10000};

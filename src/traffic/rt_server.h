@@ -42,6 +42,10 @@ std::string receive();
 std::string receive(std::chrono::milliseconds timeout);
 // Sends the line; on failure the client connection is closed.
 bool sendDataPacket(const std::string& line);
+// The version exchange with the connected client: the request, then the
+// edition from its reply line; false when the request cannot be sent or the
+// reply is missing or not understood.
+bool lf_askVersion(std::chrono::milliseconds timeout);
 // Takes the edition from RealTraffic's version reply; false when the reply is
 // empty or not understood.
 bool lf_parseRealTrafficVersion(const std::string& reply);

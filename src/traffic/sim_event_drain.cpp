@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
@@ -45,8 +46,25 @@ Record* lf_find(std::vector<Record>& list, Pred pred) {
 LiveAircraft* lf_liveByHexid(std::uint32_t hexid) {
     return lf_find(g_liveAircraft, [&](const LiveAircraft& a) { return a.hexid == hexid; });
 }
+// The live aircraft by object id: built at the first look-up of a drain and
+// again whenever the table or an object id changed since.
+std::unordered_map<std::uint32_t, std::size_t> s_liveByObject;
+bool s_liveByObjectValid = false;
+
+void lf_liveTableChanged() { s_liveByObjectValid = false; }
+
 LiveAircraft* lf_liveByObject(std::uint32_t objectId) {
-    return lf_find(g_liveAircraft, [&](const LiveAircraft& a) { return a.objectId == objectId; });
+    if (objectId == 0) return nullptr;
+    if (!s_liveByObjectValid) {
+        s_liveByObject.clear();
+        for (std::size_t i = 0; i < g_liveAircraft.size(); ++i)
+            if (g_liveAircraft[i].objectId != 0) s_liveByObject.emplace(g_liveAircraft[i].objectId, i);
+        s_liveByObjectValid = true;
+    }
+    auto it = s_liveByObject.find(objectId);
+    if (it == s_liveByObject.end()) return nullptr;
+    LiveAircraft& aircraft = g_liveAircraft[it->second];
+    return aircraft.objectId == objectId ? &aircraft : nullptr;
 }
 ParkedAircraft* lf_staticByHexid(std::uint32_t hexid) {
     return lf_find(g_parkedAircraft, [&](const ParkedAircraft& a) { return a.hexid == hexid; });
@@ -56,14 +74,18 @@ ParkedAircraft* lf_staticByHexid(std::uint32_t hexid) {
 // without a removal of its own frees its stand.
 template <typename Record>
 void lf_erase(std::vector<Record>& list, Record* record) {
+    lf_liveTableChanged();
     if (record->simStatus != removing) gf_setStandOccupied(record->standId, false);
     Record& last = list.back();
     if (record != &last) *record = std::move(last);
     list.pop_back();
 }
 
-void lf_onCreationRefused(const SimEvent& event) {
-    auto report = [](const AircraftData& aircraft) {
+// A creation that ends without an object of the program: refused (its livery
+// is reported) or withdrawn unpaired (its object is removed already).
+void lf_onCreationEnded(const SimEvent& event) {
+    auto report = [&](const AircraftData& aircraft) {
+        if (event.type != kSimEventCreationRefused) return;
         try {
             gf_liveryNotCreated(aircraft);
         } catch (const vtl::UserErrorException& e) {
@@ -158,6 +180,7 @@ void lf_requestStaticAttitude(std::uint32_t objectId) {
 void gf_drainSimEvents() {
     {
         std::lock_guard lock(g_simEventMutex);
+        lf_liveTableChanged();  // the motion step and the feed changed it since the last drain
         for (const SimEvent& event : g_simEvents) lf_handleSimEvent(event);
         g_simEvents.clear();
         bool finished = false;
@@ -185,7 +208,8 @@ void lf_handleSimEvent(const SimEvent& event) {
         case kSimEventObjectRemoved: lf_onObjectRemoved(event.objectId); break;
         case kSimEventGroundData: lf_onGroundData(event); break;
         case kSimEventStaticAttitude: lf_onStaticAttitude(event); break;
-        case kSimEventCreationRefused: lf_onCreationRefused(event); break;
+        case kSimEventCreationRefused:
+        case kSimEventCreationWithdrawn: lf_onCreationEnded(event); break;
         default: break;
     }
 }
@@ -193,6 +217,7 @@ void lf_handleSimEvent(const SimEvent& event) {
 bool lf_onLiveCreated(LiveAircraft& aircraft, const SimEvent& event) {
     if (event.objectId <= 2) return false;
     aircraft.objectId = event.objectId;
+    lf_liveTableChanged();
     aircraft.agl = event.data2;
     if (!aircraft.path.empty() && !aircraft.path.front().airborne) {
         aircraft.onGround = true;
@@ -226,6 +251,7 @@ void lf_onObjectRemoved(std::uint32_t objectId) {
             aircraft->throttleIndex = 5;
             aircraft->flapsIndex = 4;
             aircraft->objectId = 0;
+            lf_liveTableChanged();
             return;
         }
         if (aircraft->flightPlanLoaded) gf_removeFlightPlanFile(objectId);

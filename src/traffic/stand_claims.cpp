@@ -113,6 +113,10 @@ void gf_clearStandForLive(const LiveAircraft& claimer, const Stand& stand) {
     }
 }
 
+// A ghost is its aircraft's callsign with a final "_" and nothing else: a
+// callsign one character longer than another (DLH12 beside DLH1) is another
+// flight, so the twins are found by that suffix, not by cutting the last
+// character of any callsign.
 bool gf_standLiveConflicts(const LiveAircraft& newLive, const Stand& stand) {
     const std::string& n = newLive.callsign;
     auto occupant = std::find_if(g_liveAircraft.begin(), g_liveAircraft.end(), [&](const LiveAircraft& x) {

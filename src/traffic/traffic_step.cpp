@@ -27,6 +27,7 @@
 #include "traffic/sim_event_drain.h"
 #include "records/traffic_filter.h"
 #include "traffic/traffic_queue.h"
+#include "traffic/weather_reader.h"
 #include "status/main_window.h"
 #include "status/window_layout.h"
 #include "platform/window_shell.h"
@@ -146,11 +147,11 @@ void lf_requestNewCreation() {
 void lf_requestAircraftInRange(int tick) {
     const int every = g_fastRangeRequest ? 20 : 100;
     if (tick % every != 0 || g_simConnectFailed) return;
+    const DWORD radius = static_cast<DWORD>(gf_rangeCoveringCreations());
     HRESULT result;
     {
         std::lock_guard lock(g_simConnectMutex);
-        result = SimConnect_RequestDataOnSimObjectType(g_hSimConnect, kReqAircraftInRange, kDefRangeAnswer,
-                                                       static_cast<DWORD>(g_rangeMeters.load()),
+        result = SimConnect_RequestDataOnSimObjectType(g_hSimConnect, kReqAircraftInRange, kDefRangeAnswer, radius,
                                                        SIMCONNECT_SIMOBJECT_TYPE_AIRCRAFT);
     }
     if (FAILED(result)) {
@@ -195,6 +196,25 @@ void lf_repaint(const shell::Rect& band) {
 }
 
 }  // namespace
+
+double gf_rangeCoveringCreations() {
+    // An object is paired when the answer holds it, so the radius reaches
+    // every object whose creation went out: the radius has shrunk since, or
+    // the aircraft was reported farther out when it was placed.
+    constexpr double kMetresPerNm = 1852.0;
+    constexpr double kMarginM = 1000.0;
+    constexpr double kSimulatorLimitM = 200000.0;
+    const LatLon user{g_userAircraft.lat, g_userAircraft.lon};
+    double metres = g_rangeMeters.load();
+    const auto cover = [&](double lat, double lon) {
+        metres = std::max(metres, gf_distanceNm(user, {lat, lon}) * kMetresPerNm + kMarginM);
+    };
+    for (const LiveAircraft& a : g_liveAircraft)
+        if (a.simStatus == createRequested && a.objectId == 0) cover(a.position.lat, a.position.lon);
+    for (const ParkedAircraft& p : g_parkedAircraft)
+        if (p.simStatus == createRequested && p.objectId == 0) cover(p.standLat, p.standLon);
+    return std::min(metres, kSimulatorLimitM);
+}
 
 void gf_trafficTick() {
     const int tick = g_tickCounter.load();
@@ -313,5 +333,6 @@ void gf_resetTraffic() {
     g_fastRangeRequest = false;
     lf_call(s_resetParkingTables);
     g_liveAircraft.clear();
+    g_qnh = 1013;
     g_unmatched.clear();
 }

@@ -36,6 +36,9 @@ void lf_takeTrafficRecord(TrafficRecord& record);
 bool lf_matchesRecord(LiveAircraft& aircraft, const TrafficRecord& record);
 // Advances every live aircraft by one tick and publishes their positions.
 void lf_moveLiveAircraft();
+// The radius of the range request in metres: the injection radius, widened
+// to every aircraft whose creation waits for its object (at most 200 km).
+double gf_rangeCoveringCreations();
 
 // Drops every waiting static creation request with this callsign and erases
 // its static parked aircraft; true when one was dropped.

@@ -85,10 +85,25 @@ void UdpReader::closeSocket() {
 }
 
 bool UdpReader::logBadInputOnce(const std::string& kind, const std::string& line) {
+    constexpr auto kSummaryEvery = std::chrono::minutes(1);
     badInputCount.fetch_add(1);
+    const auto now = badInputClock();
+    std::string summary;
     {
         std::lock_guard<std::mutex> lock(badKindsMutex);
-        if (!badKindsLogged.insert(kind).second) return false;
+        auto [it, first] = badKindsLogged.try_emplace(kind, BadKind{now, 0});
+        if (!first) {
+            BadKind& seen = it->second;
+            ++seen.more;
+            if (now - seen.lastLogged < kSummaryEvery) return false;
+            summary = fmt::format("{}: {} more of \"{}\" in the last {} s", name, seen.more, kind,
+                                  std::chrono::duration_cast<std::chrono::seconds>(now - seen.lastLogged).count());
+            seen = BadKind{now, 0};
+        }
+    }
+    if (!summary.empty()) {
+        gf_log(summary);
+        return false;
     }
     gf_log(line);
     return true;

@@ -5,9 +5,10 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
-#include <set>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,10 +55,12 @@ public:
     bool socketOpen() const;
 
     // Logs the text the first time a kind of bad input is seen in this run;
-    // later ones are only counted.
-    // True when it was logged.
+    // later ones are counted, and while they keep arriving their number is
+    // logged once a minute. True when the text was logged.
     bool logBadInputOnce(const std::string& kind, const std::string& text);
     void forgetBadInputKinds();
+    // The clock of those minutes (tests set their own).
+    std::chrono::steady_clock::time_point (*badInputClock)() = &std::chrono::steady_clock::now;
 
     const std::string& displayName() const { return name; }
 
@@ -77,6 +80,12 @@ private:
     std::atomic<bool> stopWoken{false};
     sock::Address address{};
     bool libraryStarted = false;
+    // Per kind of bad input logged: when its last line was logged, and how
+    // many more arrived since.
+    struct BadKind {
+        std::chrono::steady_clock::time_point lastLogged;
+        std::int32_t more = 0;
+    };
     std::mutex badKindsMutex;
-    std::set<std::string> badKindsLogged;
+    std::map<std::string, BadKind> badKindsLogged;
 };

@@ -23,6 +23,10 @@ namespace {
 
 enum class Proc { Int, Text, MaxFit };
 
+// The install path box ends, border included, 5 pixels inside the window's right
+// edge, as the labels start 5 pixels inside its left one.
+constexpr int kInstallPathWidth = kWindowWidth - 5 - 111;
+
 struct CheckRow {
     CheckBoxParameter* option;
     int x;
@@ -44,7 +48,7 @@ using ControlRow = std::variant<CheckRow, EditRow, ButtonRow>;
 const std::array<ControlRow, 39>& lf_controlTable()
 {
     static const std::array<ControlRow, 39> table = {
-        EditRow{&ALL_INSTALL_PATH, 111, 1200, Proc::Text},
+        EditRow{&ALL_INSTALL_PATH, 111, kInstallPathWidth, Proc::Text},
         CheckRow{&SCAN_LIVERIES, 5},
         CheckRow{&LIG_AUTOMATIC, 217},
         CheckRow{&LIG_PRIORITIZE, 430},

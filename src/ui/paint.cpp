@@ -131,7 +131,6 @@ void gf_paintWindow(shell::Canvas& canvas)
     canvas.fillRect(kOptionsBand, w.lightBlueBrush);
     canvas.fillRect(kParkingBand, w.blackBrush);
     canvas.fillRect(kMessageBand, w.greenBrush);
-    canvas.fillRect(kBelowMessageBand, w.blackBrush);
     for (int y : {28, 113, 449, 392}) canvas.drawLine(0, y, kWindowWidth, y, w.whitePen, 1);
 
     lf_paintTitleBand(canvas);

@@ -12,8 +12,10 @@
 
 #include <fmt/format.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -25,6 +27,8 @@ const fs::path g_installerFile{"install_new_version.exe"};
 namespace {
 
 constexpr const char* kProductName = "Vantrell_P3D";
+// A version text is three numbers or a small JSON object.
+constexpr std::size_t kMaxVersionLineBytes = 4096;
 
 bool lf_isInstaller(const ZipEntry& entry)
 {
@@ -38,26 +42,37 @@ bool lf_isInstaller(const ZipEntry& entry)
 
 Version lf_downloadVersionFile(CURL* handle, const std::string& url)
 {
-    if (!downloader(handle, url, g_versionFile, false)) {
+    if (!downloader(handle, url, g_versionFile, false, DownloadKind::versionFile)) {
         gf_logError(fmt::format("downloading \"{}\" failed", url));
         return {};
     }
-    std::vector<std::string> lines;
-    {
-        TextFileIn in;
-        if (!in.open(g_versionFile)) return {};
-        in.readLines(lines);
+    return lf_readVersionFile(g_versionFile);
+}
+
+Version lf_readVersionFile(const fs::path& file)
+{
+    const std::optional<std::string> line = gf_readFirstLine(file, kMaxVersionLineBytes);
+    gf_removeIfExists(file);
+    if (!line) {
+        gf_log(fmt::format("{} has no first line of at most {} bytes", file.string(), kMaxVersionLineBytes));
+        return {};
     }
-    gf_removeIfExists(g_versionFile);
-    if (lines.empty()) return {};
-    return gf_parseVersion(lines.front());
+    return gf_parseVersion(*line);
 }
 
 std::string gf_installerZipName(const Version& v) { return fmt::format("setup_{}_d_v{}.zip", kProductName, v.toString()); }
 
 void lf_unzipInstallerEntry(bool& result, const ZipArchive& archive, const std::string& zipName, const ZipEntry& entry)
 {
-    gf_removeIfExists(g_installerFile);
+    // An old installer that cannot be removed makes the rename below fail:
+    // reported there, as every other failure of the unpacking.
+    gf_removeQuietly(g_installerFile);
+    const std::uint64_t cap = gf_downloadLimits().maxInstallerBytes;
+    if (entry.size > cap) {
+        gf_logError(fmt::format("{} in {} states {} bytes, more than the {} an installer may have", entry.name, zipName,
+                                entry.size, cap));
+        return;
+    }
     fs::path partial = g_installerFile;
     partial += ".part";
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::fopen(partial.c_str(), "wb"), &std::fclose);
@@ -65,16 +80,33 @@ void lf_unzipInstallerEntry(bool& result, const ZipArchive& archive, const std::
         gf_logError(fmt::format("could not open output file: {}", partial.string()));
         return;
     }
+    // Never more than the entry states: an entry that inflates beyond its size is refused.
+    std::uint64_t written = 0;
+    bool beyondSize = false;
     int code = archive.readContent(entry, [&](std::string_view part) {
+        if (written + part.size() > entry.size) {
+            beyondSize = true;
+            return false;
+        }
+        written += part.size();
         return std::fwrite(part.data(), 1, part.size(), out.get()) == part.size();
     });
     if (std::fclose(out.release()) != 0 && code == 0) code = -1;
+    if (code == 0 && written != entry.size) code = -1;
+    if (beyondSize)
+        gf_logError(fmt::format("{} in {} inflates to more than its {} bytes", entry.name, zipName, entry.size));
     if (code != 0) {
         gf_logError(fmt::format("unzipping error code : {}", code));
-        gf_removeIfExists(partial);
+        gf_removeQuietly(partial);
         return;
     }
-    fs::rename(partial, g_installerFile);
+    std::error_code ec;
+    fs::rename(partial, g_installerFile, ec);
+    if (ec) {
+        gf_logError(fmt::format("could not rename {} to {}: {}", partial.string(), g_installerFile.string(), ec.message()));
+        gf_removeQuietly(partial);
+        return;
+    }
     gf_log(fmt::format("{} unzipped to {}", zipName, g_installerFile.string()));
     result = true;
 }
@@ -85,25 +117,33 @@ bool lf_downloadNewVersion(const Version& v)
     const fs::path zipPath{name};
     CurlHandle handle = gf_curlEasyInit();
     bool result = false;
-    if (downloader(handle.get(), gf_downloadBase() + "release/" + name, zipPath, true)) {
+    if (downloader(handle.get(), gf_downloadBase() + "release/" + name, zipPath, true, DownloadKind::installer)) {
         gf_log(fmt::format("downloaded {}", name));
-        ZipArchive archive(zipPath);
-        if (!archive.isOpen()) {
-            gf_logError(fmt::format("could not open {}", name));
-        } else {
-            std::vector<ZipEntry> installers;
-            for (ZipEntry& entry : archive.entries()) {
-                if (lf_isInstaller(entry)) installers.push_back(std::move(entry));
-            }
-            if (installers.size() == 1)
-                lf_unzipInstallerEntry(result, archive, name, installers.front());
-            else
-                gf_logError(fmt::format("{} holds {} installers, one was expected", name, installers.size()));
-        }
+        result = lf_unpackInstaller(zipPath, name);
     } else {
         gf_showMessage(fmt::format("Downloading program installer file version {} failed", v.toString()), true);
     }
     gf_removeIfExists(zipPath);
+    return result;
+}
+
+bool lf_unpackInstaller(const fs::path& zipPath, const std::string& zipName)
+{
+    ZipArchive archive(zipPath);
+    if (!archive.isOpen()) {
+        gf_logError(fmt::format("could not open {}", zipName));
+        return false;
+    }
+    std::vector<ZipEntry> installers;
+    for (ZipEntry& entry : archive.entries()) {
+        if (lf_isInstaller(entry)) installers.push_back(std::move(entry));
+    }
+    if (installers.size() != 1) {
+        gf_logError(fmt::format("{} holds {} installers, one was expected", zipName, installers.size()));
+        return false;
+    }
+    bool result = false;
+    lf_unzipInstallerEntry(result, archive, zipName, installers.front());
     return result;
 }
 
@@ -142,7 +182,7 @@ void gf_updateProgramVersion()
     gf_log(fmt::format("This is a version update from {} -> {}", stored.toString(), running));
     gf_removeIfExists(g_installerFile);
     for (CheckBoxParameter* scan : {&SCAN_LIVERIES, &SCAN_AIRPORTS}) {
-        scan->value = true;
+        scan->store(true);
         scan->save();
         scan->showValue();
     }

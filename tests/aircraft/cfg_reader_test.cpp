@@ -216,6 +216,57 @@ TEST_F(CfgFiles, AFailedFileGivesItsTitlesBack)
     EXPECT_THAT(g_incompleFltsimSections, IsEmpty());
 }
 
+TEST_F(CfgFiles, ARegistrationWithoutAirlineLosesNoLivery)
+{
+    // The data base knows the registration but names no airline for it: the
+    // registration counts as not found, and a refused section keeps its title free.
+    g_dbaseRegcodes.insert_or_assign("D-ENOA", DbaseRegcode{{"", "C172"}, "", false});
+    struct Case {
+        const char* type;
+        const char* title;
+        bool ivao;
+        const char* kept;    // airline|title|registration, or "" for none
+        const char* report;  // a part of the one report line, or "" for none
+    };
+    const Case cases[] = {
+        {"C172", "Small D-ENOA", false, "PVT|Small D-ENOA|D-ENOA", ""},
+        {"B738", "Large D-ENOA", false, "", "has no airline and its regcode is not in my dbase"},
+        {"B744", "Heavy D-ENOA", false, "", "has no airline and its regcode is not in my dbase"},
+        {"", "Ivao D-ENOA", true, "", "misses airlinecode in title: Ivao D-ENOA, and regcode unknownD-ENOA"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        lf_clearScanReports();
+        const fs::path folder = root / ("noairline" + std::to_string(n++));
+        const fs::path file = c.ivao ? folder / "IVAO_MTL" / "IVAO_B738" / "aircraft.cfg" : folder / "aircraft.cfg";
+        gf_writeAircraft(file, c.type, {{c.title, "atc_id=D-ENOA"}}, CfgEncoding::ansi);
+        std::list<LiveryData> records;
+        if (c.ivao) {
+            ++g_runningWorkers;
+            records = lf_searchIvaoLiveriesInFile(2, file);
+        } else {
+            records = read(file);
+        }
+        std::vector<std::string> seen;
+        for (const LiveryData& r : records) seen.push_back(r.airl + "|" + r.title + "|" + r.atcid);
+        if (*c.kept)
+            EXPECT_THAT(seen, ElementsAre(c.kept));
+        else
+            EXPECT_THAT(seen, IsEmpty());
+        if (*c.report)
+            EXPECT_THAT(g_incompleFltsimSections, ElementsAre(HasSubstr(c.report)));
+        else
+            EXPECT_THAT(g_incompleFltsimSections, IsEmpty());
+        const std::lock_guard lock(g_scannedTitlesMutex);
+        EXPECT_EQ(g_scannedTitles.contains(c.title), *c.kept != '\0');
+    }
+    // A record without an airline is never made and never takes its title.
+    EXPECT_TRUE(lf_makeLiveryData(1, "", "C172", true, "Nobody's", "").empty());
+    const std::lock_guard lock(g_scannedTitlesMutex);
+    EXPECT_FALSE(g_scannedTitles.contains("Nobody's"));
+}
+
 TEST_F(CfgFiles, IvaoFolderNames)
 {
     const std::pair<const char*, const char*> cases[] = {

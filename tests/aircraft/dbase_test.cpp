@@ -217,7 +217,8 @@ TEST_F(Dbase, RegistrationEntries)
         {"D-AAAC", "DLH", "A320", "", "1", false},    {"D-AAAD", "DLH", "A320", "", "no", false},
         {"D-AAAE", "DLH", "A320", "", "0", false},    {"D-AAAF", "DLH", "A320", "", "false", false},
         {"D-AAAG", "DLH", "A320", "", "", false},     {"D-AAAA", "BAW", "B738", "", "", false},
-        {"D-AAAH", "", "A320", "CLX", "", true},
+        {"D-AAAH", "", "A320", "CLX", "", true},     {"", "PVT", "", "", "", false},
+        {"D-E", "PVT", "", "", "", false},
     };
     ASSERT_TRUE(read(t));
     for (const char* reg : {"D-AAAA", "D-AAAB", "D-AAAC"}) EXPECT_TRUE(g_dbaseRegcodes.at(reg).cargo) << reg;
@@ -227,6 +228,11 @@ TEST_F(Dbase, RegistrationEntries)
     EXPECT_TRUE(log.contains("regcode D-AAAA already exists"));
     // No airline: empty, nothing unscrambled.
     EXPECT_EQ(g_dbaseRegcodes.at("D-AAAH"), (DbaseRegcode{{"", "A320"}, "CLX", false}));
+    // No registration: skipped with a line, so no title takes "" as its private prefix.
+    EXPECT_FALSE(g_dbaseRegcodes.contains(""));
+    EXPECT_TRUE(log.contains("regcode entry without a registration, skipped"));
+    EXPECT_EQ(gf_privatePrefixInTitle("Cessna 172 D-EFGH"), "D-E");
+    EXPECT_EQ(gf_privatePrefixInTitle("Cessna 172 N12345"), "");
 }
 
 TEST_F(Dbase, Fixes)

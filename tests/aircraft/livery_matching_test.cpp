@@ -5,6 +5,7 @@
 #include "aircraft/dbase.h"
 #include "aircraft/dbase_queries.h"
 #include "aircraft/livery_matching.h"
+#include "aircraft/similar_models.h"
 #include "airports/airport_file.h"
 #include "foundation/options.h"
 #include "foundation/random.h"
@@ -177,6 +178,21 @@ TEST_F(LiveryMatching, StaticAircraftTakeTheStandsCargoFlagAndCountNothing)
     static_cast<AircraftData&>(none) = aircraft("EIN", "B77W");
     EXPECT_FALSE(none.matchStaticLivery(pax.cargo, pax.name));
     EXPECT_TRUE(log.contains(fmt::format("{:8}: {} no livery match ...", "A12", none.shortDescription())));
+
+    // A type the data base does not know is no light aircraft: only the
+    // similar-type tables may give it another type's livery.
+    ASSERT_FALSE(gf_isValidModel("A20N"));
+    MATCHING_DEPTH.value = 4;
+    ParkedAircraft unknown;
+    static_cast<AircraftData&>(unknown) = aircraft("DLH", "A20N");
+    ASSERT_EQ(unknown.category, 0u);
+    EXPECT_FALSE(unknown.matchStaticLivery(pax));
+    EXPECT_TRUE(unknown.title.empty()) << unknown.title;
+    EXPECT_TRUE(log.contains(fmt::format("{:8}: {} no livery match ...", "A12", unknown.shortDescription())));
+    g_airlineSimilarModels["DLH"]["A20N"] = {"A320"};
+    EXPECT_TRUE(unknown.matchStaticLivery(pax));
+    EXPECT_EQ(unknown.title, "A320 DLH");
+    g_airlineSimilarModels.erase("DLH");
 
     // A title it has already is kept, even a refused one.
     ParkedAircraft kept;

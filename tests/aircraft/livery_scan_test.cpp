@@ -312,10 +312,31 @@ TEST(AddOnPackages, SectionHeadersAndPathLines)
     SIM_INSTALL_PATH.setValue("D:\\P3D v5");
     std::vector<std::string> folders;
     for (const char* line : {"Path=SimObjects\\Airplanes", "Path=SimObjects\\AI Traffic", "Path=E:\\AI\\Aircraft",
-                             "Path=E:\\AI\\SimObjects\\Airplanes", "Title=Flight Path Demo", "Path"})
+                             "Path=E:\\AI\\SimObjects\\Airplanes", "Title=Flight Path Demo", "Path", "Path=",
+                             "PATH = \t "})
         lf_takeSimObjectsPath(line, folders);
     EXPECT_THAT(folders, ElementsAre("D:\\P3D v5\\SimObjects\\AI Traffic", "E:\\AI\\Aircraft"));
     SIM_INSTALL_PATH.setValue("");
+}
+
+// A Path line without a folder names none: never the program's own folder.
+TEST(AddOnPackages, EmptyPathLinesNameNoFolder)
+{
+    LogCapture log;
+    std::vector<std::string> packages;
+    for (const char* line : {"Path=", "PATH =  ", "Path=E:\\Packages\\One"}) lf_takePackagePath(line, packages);
+    EXPECT_THAT(packages, ElementsAre("E:\\Packages\\One"));
+}
+
+// A package folder the system cannot look into is passed over with a log line.
+TEST(AddOnPackages, APackageFolderThatCannotBeReadIsPassedOver)
+{
+    LogCapture log;
+    const std::string tooLong = (log.folder() / std::string(300, 'p')).string();
+    std::vector<std::string> folders;
+    EXPECT_NO_THROW(lf_exploreAddOnXml(folders, tooLong));
+    EXPECT_TRUE(folders.empty());
+    EXPECT_TRUE(log.contains("add-on.xml cannot be read: File name too long"));
 }
 
 } // namespace

@@ -224,7 +224,7 @@ TEST_F(LiveryTables, SimilarTypesAreTheGroupMembersWithLiveries)
     EXPECT_TRUE(log.contains("5 similar model definitions"));
     // Outside every group: one type of the category that has liveries, or nothing.
     EXPECT_THAT(gf_similarModels("PA28"), ElementsAre("DR40"));
-    EXPECT_THAT(gf_similarModels("DR41"), ElementsAre("DR40")) << "an unknown type is light";
+    EXPECT_TRUE(gf_similarModels("DR41").empty()) << "a type the data base does not know has no category";
     EXPECT_TRUE(gf_similarModels("A388").empty());
 
     // A rebuild after a rescan starts afresh.

@@ -34,7 +34,15 @@ TEST(RegcodeLine, Forms)
         {"Title A;", {}, true, ""},  // nothing bound: no entry, and no don't-use title either
         {"Title A;;#", {}, true, ""},
         {"Title A; , ;", {}, true, ""},
+        // The lone-registration rule is for a field of one item: an empty item
+        // of a list is of a wrong length and binds nothing.
+        {"Title A;,ABCDE", {{"Title A", {"ABCDE"}, false}}, false, "wrong regcode length \"\" in"},
+        {"Title A;ABCDE, ,;#", {{"Title A", {"ABCDE"}, true}}, false, "wrong regcode length \"\" in"},
+        {"Title A;D-ABCD,", {{"Title A", {"D-ABCD"}, true}}, true, ""},  // a trailing comma makes no item
         {"a;b;c;d", {}, false, "input/my_regcodes/mine.TXT: wrong format \"a;b;c;d\""},
+        // registrations bound to no title
+        {";D-ABCD", {}, false, "input/my_regcodes/mine.TXT: wrong format \";D-ABCD\""},
+        {" ;D-ABCD,D-ABCE;#", {}, false, "input/my_regcodes/mine.TXT: wrong format \" ;D-ABCD,D-ABCE;#\""},
         {"", {}, true, ""},
         {"   ", {}, true, ""},
     };

@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -192,6 +193,57 @@ TEST_F(ParkAirportListTest, TheFrontEntryIsWrittenBack)
     gf_putParkAirportFirst("EDDM", 48.35, 11.78);
     EXPECT_EQ(lf_read(kList), "LOWW\r\n");
     EXPECT_TRUE(log.contains("my_park_airports.txt could not be written, the old file stays"));
+}
+
+// The file is sorted when written: a double line of an airport, which the
+// reader skips, must not come to the front and become the entry read.
+TEST_F(ParkAirportListTest, TheListWrittenBackReadsAsBefore)
+{
+    lf_write(kList, "LOWW,Z9\r\nEDDF,X2\r\nLOWW,A1\r\nEDDF,B1\r\nKJFK,1,2\r\n");
+    ASSERT_TRUE(lf_readMyParkAirports());
+    EXPECT_EQ(lf_entries(), (std::vector<std::string>{"LOWW/Z9", "EDDF/X2"}));
+    gf_updateMyParkAirportsFile();
+    EXPECT_EQ(lf_read(kList), "EDDF,X2\r\nKJFK,1,2\r\nLOWW,Z9\r\n");
+    ASSERT_TRUE(lf_readMyParkAirports());
+    EXPECT_EQ(lf_entries(), (std::vector<std::string>{"EDDF/X2", "LOWW/Z9"}));
+}
+
+TEST_F(ParkAirportListTest, EveryListTheProgramWritesReadsBack)
+{
+    struct Case {
+        std::string name;
+        std::string file;
+        std::vector<std::string> entries;  // the front entry first
+    };
+    const std::vector<Case> cases = {
+        {"LF", "EDDF\nLOWW\n", {"EDDF", "LOWW"}},
+        {"CR LF", "EDDF\r\nLOWW\r\n", {"EDDF", "LOWW"}},
+        {"a trailing comma", "EDDF,\nLOWW,A1,\n", {"EDDF", "LOWW/A1"}},
+        {"a trailing comma and CR LF", "EDDF,A1,\r\nLOWW,\r\n", {"EDDF/A1", "LOWW"}},
+        {"stands", "EDDF,A1\nLOWW,B 2\r\n", {"EDDF/A1", "LOWW/B 2"}},
+        {"spaces", "  EDDF , A 12 , \r\n\tLOWW \t,\t\r\n", {"EDDF/A 12", "LOWW"}},
+    };
+    for (const Case& c : cases) {
+        for (const std::string stand : {"", "C3"}) {
+            SCOPED_TRACE(c.name + ", front stand \"" + stand + "\"");
+            lf_write(kList, c.file);
+            ASSERT_TRUE(lf_readMyParkAirports());
+            ASSERT_EQ(lf_entries(), c.entries);
+            {
+                const std::lock_guard lock(g_parkAirportsMutex);
+                g_parkAirports.front().reservedStand = stand;
+            }
+            std::vector<std::string> expected = lf_entries();
+            gf_updateMyParkAirportsFile();
+            // The file is written sorted: the same entries, in the file's order.
+            ASSERT_TRUE(lf_readMyParkAirports());
+            std::vector<std::string> read = lf_entries();
+            std::sort(expected.begin(), expected.end());
+            std::sort(read.begin(), read.end());
+            EXPECT_EQ(read, expected);
+            EXPECT_FALSE(log.contains("wrong syntax"));
+        }
+    }
 }
 
 TEST_F(ParkAirportListTest, TheUsersReservedStand)

@@ -10,6 +10,7 @@
 #include "platform/registry.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
+#include "support/text_encodings.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -136,6 +137,23 @@ TEST_F(SceneryConfigTest, ActiveAreasGiveTheirLocalFoldersInBothEncodings)
     EXPECT_TRUE(log.contains("5 scenery add-on paths found"));
 }
 
+TEST_F(SceneryConfigTest, EveryEncodingGivesTheFoldersWithTheirLetters)
+{
+    const fs::path pista = install / "Addon Scenery" / "Pista \xC3\xA4\xC3\xB6\xC3\xBC";
+    fs::create_directories(pista);
+    const std::string cfg = "[General]\r\nTitle=Scenery\r\n"
+                            "[Area.119]\r\nTitle=Pista \xC3\xA4\xC3\xB6\xC3\xBC\r\n"
+                            "Local=Addon Scenery\\Pista \xC3\xA4\xC3\xB6\xC3\xBC\r\nActive=TRUE\r\n"
+                            "[Area.120]\r\nLocal=D:\\Sceneries\\XYZ\r\nTitle=Bay Area Airports\r\nActive=TRUE\r\n";
+    for (const TextFormName& form : gf_everyTextForm()) {
+        SCOPED_TRACE(form.name);
+        putConfig("scenery.cfg", gf_encodeText(cfg, form.form));
+        const std::vector<std::string> folders = readCfg();
+        EXPECT_THAT(folders, ElementsAre(pista.string(), (driveD / "Sceneries" / "XYZ").string()));
+        for (const std::string& folder : folders) EXPECT_TRUE(fs::is_directory(folder)) << folder;
+    }
+}
+
 TEST_F(SceneryConfigTest, AMissingOrBinaryConfigurationGivesNoFolders)
 {
     EXPECT_THAT(readCfg(), IsEmpty());
@@ -161,6 +179,11 @@ TEST_F(SceneryConfigTest, AreaLinesAndStockNames)
         {{"[Area.1]", "Local=D:\\My\\Cities\\Paris", "Active=TRUE"}, 0},
         {{"[Area.1]", "Local=D:\\My\\CitiesOfGold", "Active=TRUE"}, 1},
         {{"[Area.1]", "Local", "Active=TRUE"}, 0},
+        // An area runs from its header to the next section header, whatever its lines hold.
+        {{"[Area.120]", "Local=D:\\Sceneries\\XYZ", "Title=Bay Area Airports", "Active=TRUE"}, 1},
+        {{"[Area.1]", "Local=D:\\A", "Texture=area", "Active=TRUE"}, 1},
+        {{"  [AREA.002]  ", "Local=D:\\A", "Active=TRUE"}, 1},
+        {{"[Area.1]", "Local=D:\\A", "[General]", "Active=TRUE"}, 0},
     };
     for (const Case& c : cases) {
         SceneryCfgState state;

@@ -68,13 +68,6 @@ TEST_F(WorldAirports, AFailedReadLeavesTheListEmpty)
     };
     const std::string path = gf_worldAirportsPath();
     const std::vector<Case> cases = {
-        {R"(<airports><airport code="EDDF" lat="50" lon="8" alt="1"/><airport code="EDFE" lon="8" alt="1"/></airports>)",
-         "88: invalid stod argument"},
-        {R"(<airports><airport code="EDDF" lat="nan" lon="8" alt="1"/></airports>)", "88: invalid stod argument"},
-        {R"(<airports><airport code="EDDF" lat="50" lon="inf" alt="1"/></airports>)", "88: stod argument out of range"},
-        {R"(<airports><airport code="EDDF" lat="95" lon="8" alt="1"/></airports>)", "88: stod argument out of range"},
-        {R"(<airports><airport code="EDDF" lat="50" lon="8" alt="x"/></airports>)", "88: invalid stof argument"},
-        {R"(<airports><airport code="EDDF" lat="50" lon="8" alt="1e39"/></airports>)", "88: stof argument out of range"},
         {R"(<nothing/>)", "88: " + path + " not found"},
         {R"(<airports><airport code="EDDF")", "88: " + path + " not loaded "},
         {"", "88: " + path + " not loaded File was not found"},
@@ -97,6 +90,46 @@ TEST_F(WorldAirports, AFailedReadLeavesTheListEmpty)
     lf_writeList(R"(<airports><airport code="EDDF" lat="50" lon="8" alt="1"/></airports>)");
     EXPECT_TRUE(gf_readWorldAirports());
     EXPECT_EQ(g_airports.size(), 1u);
+}
+
+TEST_F(WorldAirports, ABadEntryIsSkippedWithItsLine)
+{
+    struct Case {
+        const char* attributes;  // of the entry EDFE between two good ones
+        const char* reason;
+    };
+    const Case cases[] = {
+        {R"(lon="8" alt="1")", "invalid stod argument"},
+        {R"(lat="nan" lon="8" alt="1")", "invalid stod argument"},
+        {R"(lat="50" lon="inf" alt="1")", "stod argument out of range"},
+        {R"(lat="95" lon="8" alt="1")", "stod argument out of range"},
+        {R"(lat="50" lon="8" alt="x")", "invalid stof argument"},
+        {R"(lat="50" lon="8" alt="1e39")", "stof argument out of range"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        lf_forget();
+        lf_writeList(fmt::format(R"(<airports><airport code="LOWW" lat="48" lon="16" alt="600"/>
+            <airport code="EDFE" {}/><airport code="EDDF" lat="50" lon="8" alt="364"/></airports>)",
+                                 c.attributes));
+        EXPECT_TRUE(gf_readWorldAirports());
+        ASSERT_EQ(g_airports.size(), 2u);
+        EXPECT_EQ(g_airports[0].code, "EDDF");
+        EXPECT_EQ(g_airports[1].code, "LOWW");
+        EXPECT_TRUE(log.contains(fmt::format("airport entry 2 \"EDFE\" of \"{}\" skipped: {}", gf_worldAirportsPath(),
+                                             c.reason)));
+        EXPECT_TRUE(log.contains(fmt::format("1 airport entries of \"{}\" skipped", gf_worldAirportsPath())));
+        EXPECT_TRUE(log.contains(fmt::format("2 airports read from \"{}\"", gf_worldAirportsPath())));
+    }
+    // Many bad entries: the first lines, then their count.
+    lf_forget();
+    std::string body = "<airports>";
+    for (int i = 0; i < 30; ++i) body += fmt::format(R"(<airport code="B{:03}" lat="99" lon="8" alt="1"/>)", i);
+    lf_writeList(body + "</airports>");
+    EXPECT_FALSE(gf_readWorldAirports());
+    EXPECT_TRUE(log.contains("airport entry 20 \"B019\""));
+    EXPECT_FALSE(log.contains("airport entry 21 "));
+    EXPECT_TRUE(log.contains("30 airport entries of"));
 }
 
 TEST_F(WorldAirports, AnEmptyListIsNoError)

@@ -85,7 +85,8 @@ TEST(LogRotation, UnrotatableLogKeepsThePreviousRunAndSaysWhy) {
     TempDir dir;
     ScopedCurrentDir cwd(dir.path());
     writeFile("Log.txt", "old\r\n");
-    fs::create_directory("Log0.txt");  // the copy over it must fail
+    fs::create_directory("Log0.txt");  // neither moved nor copied over
+    fs::create_directories("Log00.txt/kept");
     oneRun("new run");
     auto lines = readLines("Log.txt");
     ASSERT_EQ(lines.size(), 4u);

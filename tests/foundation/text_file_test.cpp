@@ -60,6 +60,10 @@ TEST_P(EncodingCases, ProbeAndLines)
     std::vector<std::string> lines;
     EXPECT_EQ(gf_readExtTextFileToStringVector(file, lines), c.ok);
     EXPECT_EQ(lines, c.lines);
+    // The same bytes held in memory give the same lines.
+    std::vector<std::string> fromBytes;
+    EXPECT_EQ(gf_textLinesFromBytes(c.bytes, fromBytes), c.ok);
+    EXPECT_EQ(fromBytes, c.lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -69,7 +73,18 @@ INSTANTIATE_TEST_SUITE_P(
         EncodingCase{"OneByte", "x", CharacterEncoding::ANSI, true, {"x"}},
         EncodingCase{"AnsiCrLfAndLoneCr", "a\r\nb\rc\r\n\r\nlast", CharacterEncoding::ANSI, true, {"a", "b\rc", "", "last"}},
         EncodingCase{"AnsiFinalLfAddsNoLine", "a\nb\n", CharacterEncoding::ANSI, true, {"a", "b"}},
-        EncodingCase{"AnsiBytesUnchanged", "caf\xE9\n", CharacterEncoding::ANSI, true, {"caf\xE9"}},
+        EncodingCase{"Utf8WithoutMarkUnchanged", "caf\xC3\xA9\n\xE2\x82\xAC", CharacterEncoding::ANSI, true,
+                     {"caf\xC3\xA9", "\xE2\x82\xAC"}},
+        // Bytes that are not UTF-8 are Windows-1252, the whole file alike.
+        EncodingCase{"Windows1252", "caf\xE9\r\n\xC3\xA9 \x80\x9F\x81", CharacterEncoding::ANSI, true,
+                     {"caf\xC3\xA9", "\xC3\x83\xC2\xA9 \xE2\x82\xAC\xC5\xB8\xC2\x81"}},
+        EncodingCase{"Utf8CutShortIsWindows1252", "\xC3", CharacterEncoding::ANSI, true, {"\xC3\x83"}},
+        EncodingCase{"Utf16LeWithoutMark", std::string("[\0A\0]\0\r\0\n\0\xE4\0", 12), CharacterEncoding::Unicode,
+                     true, {"[A]", "\xC3\xA4"}},
+        EncodingCase{"Utf16BeWithoutMark", std::string("\0x\0\n\0y", 6), CharacterEncoding::Unicode_big_endian, true,
+                     {"x", "y"}},
+        EncodingCase{"StrayNulBytesAreNoUtf16", std::string("abc\0def\n", 8), CharacterEncoding::ANSI, true,
+                     {std::string("abc\0def", 7)}},
         EncodingCase{"Utf8Bom", "\xEF\xBB\xBF" "title=A\xC3\xA9\r\nx", CharacterEncoding::UTF8_with_BOM, true,
                      {"title=A\xC3\xA9", "x"}},
         EncodingCase{"Utf8BomOnly", "\xEF\xBB\xBF", CharacterEncoding::UTF8_with_BOM, true, {""}},

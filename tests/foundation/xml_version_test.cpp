@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <fstream>
+#include <random>
+#include <regex>
 
 namespace {
 
@@ -26,6 +29,44 @@ TEST(Version, ParseTexts)
                           Case{"{broken", {0, 0, 0}}}) {
         EXPECT_EQ(gf_parseVersion(c.text), c.v) << c.text;
     }
+}
+
+// The dotted form is the whole-text match of "(\d+).(\d+).(\d+)" as a
+// backtracking regular expression finds its groups: short texts of digits,
+// separators and line ends against std::regex itself.
+TEST(Version, DottedFormMatchesTheRegularExpression)
+{
+    const std::regex dotted("(\\d+).(\\d+).(\\d+)");
+    const std::string alphabet = "0123456789.-x\n\r";
+    std::mt19937 random(20261227);
+    for (int i = 0; i < 20000; ++i) {
+        std::string text;
+        const std::size_t length = random() % 11;
+        for (std::size_t k = 0; k < length; ++k) text += alphabet[random() % (k % 3 == 0 ? 10 : alphabet.size())];
+        Version expected;
+        std::smatch groups;
+        if (std::regex_match(text, groups, dotted)) {
+            int* fields[] = {&expected.major, &expected.minor, &expected.patch};
+            for (int g = 0; g < 3; ++g) {
+                const std::string digits = groups[g + 1].str();
+                int value = 0;
+                const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+                if (ec != std::errc() || end != digits.data() + digits.size()) break;
+                *fields[g] = value;
+            }
+        }
+        ASSERT_EQ(gf_parseVersion(text), expected) << '"' << text << '"';
+    }
+}
+
+TEST(Version, ThousandsOfDigits)
+{
+    const std::string many(5000, '7');
+    EXPECT_EQ(gf_parseVersion(many + "x"), (Version{0, 0, 0}));
+    EXPECT_EQ(gf_parseVersion(many), (Version{0, 0, 0}));             // the first group does not fit an int
+    EXPECT_EQ(gf_parseVersion("1.2." + many), (Version{1, 2, 0}));  // nor does the third
+    EXPECT_EQ(gf_parseVersion("10.9." + std::string(5000, '0') + "4"), (Version{10, 9, 4}));
+    EXPECT_EQ(gf_parseVersion(many + ".1.1"), (Version{0, 0, 0}));
 }
 
 TEST(Version, TextsAndOrder)

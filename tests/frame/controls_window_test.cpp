@@ -104,6 +104,13 @@ TEST(ControlsWindow, ClickAndTypingChangeTheStoredOptions)
         if (!waitFor([&] { return lf_stored(data.path(), MAX_LIVE.name) == "25"; }, 20s))
             fail("typing 25 and Enter into the MAX_LIVE box did not save it (stored " +
                  lf_stored(data.path(), MAX_LIVE.name) + ")");
+        // Disabled while it has the focus (as a renewal greys out the parking
+        // boxes): the focus goes to no other box, where a stray Enter would act.
+        if (ui.focusedControl() != MAX_LIVE.controlId) fail("the typed-into MAX_LIVE box does not have the focus");
+        MAX_LIVE.enable(false);
+        if (const auto focused = ui.focusedControl())
+            fail("disabling the focused MAX_LIVE box gave the focus to control " + std::to_string(*focused));
+        MAX_LIVE.enable(true);
 
         const fs::path artefacts = gf_binaryDir() / "artefacts";
         fs::create_directories(artefacts);

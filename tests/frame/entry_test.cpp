@@ -165,7 +165,7 @@ TEST(MainWindow, OpensAtItsSizeAndClosesLikeAWindowManagerAsks) {
     const std::string window = findXWindow("Vantrell_P3D", 60s);
     ASSERT_FALSE(window.empty()) << "window did not appear";
     auto [rc, geometry] = runXCommand("xdotool getwindowgeometry " + window);
-    EXPECT_NE(geometry.find("880x516"), std::string::npos) << geometry;
+    EXPECT_NE(geometry.find("880x476"), std::string::npos) << geometry;
 
     const auto artefacts = gf_binaryDir() / "artefacts";
     fs::create_directories(artefacts);

@@ -282,6 +282,24 @@ TEST_F(ExitTest, StartUpThreadBlockedOnRealTrafficIsFreedByClosingIt) {
     EXPECT_TRUE(log.contains("Waiting for the start-up thread to end ..."));
 }
 
+// The main loop did not end in time: the exit leaves the aircraft tables to
+// it (the simulator link removes the objects when it stops) and goes on.
+TEST_F(ExitTest, ExitWhoseWaitForTheMainLoopTimesOutLeavesTheAircraftTablesAlone) {
+    useRealTime();
+    auto& t = gf_exitTimings();
+    t.readersStopped = t.removalsHandedOver = 0ms;
+    t.startUpEnd = t.startUpEndAfterClose = 50ms;
+    g_startUpActive = true;  // and it stays so
+    ASSERT_EQ(gf_requestExit(EXIT_USER_CLOSED_SIM, 0), 0);
+    ASSERT_TRUE(waitEnded());
+    EXPECT_TRUE(log.contains("the start-up thread did not end, the exit goes on"));
+    for (const char* step : {"removeProgramAircraft", "removeAllParkedStatic", "handOverRemovals"})
+        EXPECT_FALSE(rec.has(step)) << step;
+    EXPECT_TRUE(rec.has("stopSimClient"));
+    EXPECT_TRUE(rec.has("postExit"));
+    g_startUpActive = false;
+}
+
 TEST_F(ExitTest, FinalExitWaitsForTheScanWorkers) {
     useRealTime();
     auto& t = gf_exitTimings();

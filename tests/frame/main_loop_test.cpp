@@ -209,6 +209,8 @@ TEST_F(MainLoopTest, ServesTheRequestsOfTheWindow) {
     EXPECT_TRUE(rec.has("removeAllParkedStatic"));
     EXPECT_FALSE(g_flushStaticRequest.load());
     EXPECT_TRUE(INITIAL_LOAD_ONLY.value) << "set for this run so that no renewal brings statics back";
+    EXPECT_GT(rec.indexOf("repaintOptionsArea"), rec.indexOf("removeAllParkedStatic"))
+        << "the ILO label and the renewal countdown are repainted at once";
     EXPECT_TRUE(rec.has("removeBlockedCallsign(BAW123)"));
     EXPECT_FALSE(g_blockRequest.load());
 

@@ -116,6 +116,59 @@ TEST_F(ControlsTest, DisabledBoxTakesNoEnter)
     EXPECT_EQ(LATERAL_RANGE.value, 40);
 }
 
+// A renewal greys out the parking box the user just typed into: the focus
+// goes to no edit box, so a stray Enter afterwards restarts nothing.
+TEST_F(ControlsTest, FocusOfADisabledControlGoesToNoEditBox)
+{
+    const fs::path sim = data.path() / "Prepar3D v5";
+    fs::create_directories(sim);
+    SIM_INSTALL_PATH.setAndSave(sim.string());
+    ALL_INSTALL_PATH.setValue(sim.string());
+    setTbString(ALL_INSTALL_PATH);
+    g_staticParkingActive = true;
+
+    sh->typeAndEnter(parking_percentage.controlId, "60");
+    ASSERT_TRUE(g_staticRenewalRequest.load());
+    ASSERT_EQ(sh->focusedControl(), parking_percentage.controlId);
+    gf_disableParkingControls();
+    EXPECT_EQ(sh->focusedControl(), std::nullopt);
+    sh->pressEnter();
+    gf_enableParkingControls();
+    EXPECT_EQ(sh->focusedControl(), std::nullopt) << "enabling gives no focus back";
+    sh->pressEnter();
+
+    // A button that disables itself when clicked leaves no focus behind either.
+    sh->clickControl(g_reReadButton.controlId);
+    EXPECT_EQ(sh->focusedControl(), std::nullopt);
+    sh->pressEnter();
+
+    EXPECT_EQ(parking_percentage.value, 60);
+    EXPECT_FALSE(g_exiting.load());
+    EXPECT_FALSE(log.contains("will restart"));
+    g_staticRenewalRequest = false;
+    g_reReadRequest = false;
+}
+
+// Enter in the install path box on the path the program runs with: no restart,
+// however the same folder is written.
+TEST_F(ControlsTest, EnterOnTheInstallPathInUseDoesNothing)
+{
+    const fs::path sim = data.path() / "Prepar3D v5";
+    fs::create_directories(sim);
+    SIM_INSTALL_PATH.setAndSave(sim.string());
+    for (const std::string& typed : {sim.string(), sim.string() + "/", (sim / "." / "").string()}) {
+        SCOPED_TRACE(typed);
+        sh->typeAndEnter(ALL_INSTALL_PATH.controlId, typed);
+        EXPECT_EQ(message(), "");
+        EXPECT_EQ(stored("SIM_INSTALL_PATH"), sim.string());
+        EXPECT_FALSE(g_exiting.load());
+    }
+    // The focus stays in the box: pressing Enter again does nothing either.
+    sh->pressEnter();
+    EXPECT_FALSE(g_exiting.load());
+    EXPECT_FALSE(log.contains("will restart"));
+}
+
 struct FloatCase {
     std::string typed;
     int maxFit;
@@ -233,6 +286,51 @@ TEST_F(ControlsTest, DestinationIsCheckedLookedUpAndSet)
     EXPECT_EQ(rec.count("findAirport(EGLL)"), 1);
     EXPECT_EQ(rec.count("putParkAirportFirst(EGLL)"), 1) << "no main loop yet: at once";
     EXPECT_EQ(stored("DESTINATION"), "EGLL") << "an emptied destination lives in memory only";
+}
+
+// The destination stays first in the park airport list: a re-read would put the
+// list back in its file's order, so Re-read stays disabled while a destination
+// is set, whether a renewal or the main loop's re-read enables the controls.
+TEST_F(ControlsTest, ReReadStaysDisabledWhileADestinationIsSet)
+{
+    auto& s = gf_frameServices();
+    s.findAirport = [](const std::string&) -> std::optional<LatLon> { return LatLon{48.35, 11.79}; };
+    bool secondPending = false;
+    s.takeNewSecond = [&] { return std::exchange(secondPending, false); };
+    s.newSecondPending = [&] { return secondPending; };
+    auto seconds = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            secondPending = true;
+            ASSERT_TRUE(lf_tick());
+        }
+    };
+
+    sh->typeAndEnter(DESTINATION.controlId, "eddm");
+    ASSERT_EQ(DESTINATION.getValue(), "EDDM");
+    EXPECT_FALSE(sh->isEnabled(g_reReadButton.controlId));
+
+    gf_disableParkingControls();
+    gf_enableParkingControls();
+    EXPECT_TRUE(sh->isEnabled(g_flushStaticButton.controlId)) << "the other parking controls come back";
+    EXPECT_FALSE(sh->isEnabled(g_reReadButton.controlId)) << "after a renewal";
+    sh->clickControl(g_reReadButton.controlId);
+    EXPECT_FALSE(g_reReadRequest.load());
+
+    // A re-read the main loop serves (filed before the destination was set).
+    g_reReadRequest = true;
+    seconds(15);
+    EXPECT_EQ(rec.count("rereadParkAirports"), 1);
+    EXPECT_FALSE(g_reReadRequest.load());
+    EXPECT_FALSE(sh->isEnabled(g_reReadButton.controlId)) << "after the main loop's re-read";
+    EXPECT_TRUE(sh->isEnabled(DESTINATION.controlId));
+
+    // Emptying the destination enables Re-read, and a renewal keeps it so.
+    sh->typeAndEnter(DESTINATION.controlId, "");
+    EXPECT_TRUE(sh->isEnabled(g_reReadButton.controlId));
+    gf_disableParkingControls();
+    gf_enableParkingControls();
+    EXPECT_TRUE(sh->isEnabled(g_reReadButton.controlId));
+    gf_resetMainLoopState();
 }
 
 // While the main loop runs, the park airport list is the loop's: the window only files the request.

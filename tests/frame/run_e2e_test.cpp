@@ -497,6 +497,26 @@ TEST_F(ProgramRun, RecordedTrafficWithinTheSetRadiusAppearsInTheSimulator) {
     EXPECT_TRUE(waitFor([&] { return lf_createdByTail(*sim).empty(); }, 10s));
 }
 
+// A restart takes every object of the run before it out of the simulator
+// before the next run begins.
+TEST_F(ProgramRun, RestartLeavesNoObjectOfTheRunBeforeBehind) {
+    options["AUTO_RANGE"] = "false";
+    options["LATERAL_RANGE"] = "40";
+    realTrafficOnThisComputer();
+    startSimulator();
+    sim->moveUser(50.0379, 8.5622, 364.0, 250.0);
+    startFeed();
+    startProgram();
+    ASSERT_TRUE(inMainLoop());
+    ASSERT_TRUE(waitFor([&] { return lf_driven(lf_createdByTail(*sim), "CFG5TW"); }, 90s));
+    sim->loadFlight("Flights\\EDDF.fxml");
+    ASSERT_TRUE(logged("Restarting after 30 seconds"));
+    // The link has stopped by now; reports of the next run fall due 30 s after they arrive.
+    EXPECT_TRUE(waitFor([&] { return lf_createdByTail(*sim).empty(); }, 10s));
+    shell->requestClose();
+    EXPECT_EQ(exitCode(), 0);
+}
+
 TEST_F(ProgramRun, AutomaticRadiusOnTheGroundKeepsFarTrafficOut) {
     realTrafficOnThisComputer();
     ASSERT_TRUE(runToMainLoop(true, true, [&] { sim->moveUser(50.0379, 8.5622, 364.0, 250.0); }));

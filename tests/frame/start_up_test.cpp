@@ -117,6 +117,34 @@ TEST_F(StartUpTest, FirstStartRunsItsStepsInOrder) {
     EXPECT_TRUE(g_dbaseRead.load());
 }
 
+TEST_F(StartUpTest, AStartRemovesWhatAnInterruptedWriteLeftInTheProgramsFolders) {
+    const fs::path data = appData.path() / "Vantrell_P3D";
+    const std::vector<fs::path> leftovers = {
+        "Log0.txt.tmp", "dbase.zip.part", "input/AIG-regcodes0.xml.tmp", "output/LiveriesScanned.xml.tmp",
+        "output/errors/InvalidAirlineCodes.txt.tmp", "airports/my_park_airports.txt.tmp",
+        "airports/my_thirdparty/EDDF.txt.tmp", "airports/learned/stock/EDDF.xml.tmp", data / "parameters.xml.tmp"};
+    const std::vector<fs::path> kept = {"notes.tmp", "input/my_regcodes/mine.txt.tmp", "airports/my_thirdparty/EDDF.xml",
+                                        data / "parameters.xml"};
+    for (const fs::path& file : leftovers) {
+        fs::create_directories(file.parent_path().empty() ? "." : file.parent_path());
+        std::ofstream(file) << "cut";
+    }
+    for (const fs::path& file : kept) {
+        fs::create_directories(file.parent_path().empty() ? "." : file.parent_path());
+        std::ofstream(file) << "whole";
+    }
+    startUp();
+    for (const fs::path& file : leftovers) EXPECT_FALSE(fs::exists(file)) << file;
+    for (const fs::path& file : kept) EXPECT_TRUE(fs::exists(file)) << file;
+    EXPECT_TRUE(log.contains("\"airports/my_thirdparty/EDDF.txt.tmp\" left by an interrupted write, removed"));
+
+    // A restart within the process leaves the folders alone.
+    std::ofstream("airports/my_park_airports.txt.tmp") << "cut";
+    g_restarting = true;
+    startUp();
+    EXPECT_TRUE(fs::exists("airports/my_park_airports.txt.tmp"));
+}
+
 TEST_F(StartUpTest, RestartSkipsVersionCheckAndDataBase) {
     startUp();
     ASSERT_EQ(rec.count("readDbase"), 1);

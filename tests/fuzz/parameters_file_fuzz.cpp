@@ -1,6 +1,8 @@
 // libFuzzer target: "parameters.xml" with any content through the options
-// loader. Whatever the file held, afterwards the options file parses, and a
-// file that did not parse was kept aside byte for byte, never lost.
+// loader and the start-up's next step, the version step (which reads and may
+// rewrite the stored program version). Whatever the file held, afterwards the
+// options file parses, and a file that did not parse was kept aside byte for
+// byte, never lost.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -12,6 +14,7 @@
 
 #include "foundation/parameter_file.h"
 #include "fuzz_support.h"
+#include "update/version_check.h"
 
 namespace {
 
@@ -35,6 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool parsed = before.load_buffer(bytes.data(), bytes.size());
 
     gf_loadParameters();
+    gf_updateProgramVersion();
 
     pugi::xml_document after;
     if (!after.load_file(file.c_str())) fuzz::fail("the options file left behind does not parse");

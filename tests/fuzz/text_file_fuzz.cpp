@@ -1,6 +1,7 @@
 // libFuzzer target: a text file of unknown encoding through the encoding
 // probe and the reader. Lines never hold a line feed; a file without a byte
-// order mark gives the lines the byte splitter gives; a UTF-16 file read
+// order mark is read whole into UTF-8 lines, those the byte splitter gives
+// when the file is UTF-8, converted ones when it is not; a UTF-16 file read
 // completely gives valid UTF-8.
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/utf.h"
 #include "foundation/text_file.h"
 #include "fuzz_support.h"
 
@@ -40,15 +42,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& line : lines)
         if (line.find('\n') != std::string::npos) fuzz::fail("a line holds a line feed");
 
-    const bool utf16 = bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
+    const CharacterEncoding encoding = lf_characterEncoding(file);
+    const bool utf16 = encoding == CharacterEncoding::Unicode || encoding == CharacterEncoding::Unicode_big_endian;
     if (utf16 && complete) {
         for (const std::string& line : lines)
             if (!lf_validUtf8(line)) fuzz::fail("a UTF-16 file gave a line that is not UTF-8");
     }
-    if (!utf16 && !bytes.starts_with("\xEF\xBB")) {
+    if (encoding == CharacterEncoding::ANSI) {
+        if (!complete) fuzz::fail("a file without a byte order mark was not read whole");
+        for (const std::string& line : lines)
+            if (!lf_validUtf8(line)) fuzz::fail("a file without a byte order mark gave a line that is not UTF-8");
         std::vector<std::string> split;
         gf_splitLines(bytes, split);
-        if (!complete || split != lines) fuzz::fail("the file reader and the byte splitter disagree");
+        const bool unchanged = split == lines;
+        if (gf_isUtf8(bytes) != unchanged) fuzz::fail("a UTF-8 file was changed, or an 8-bit one was not converted");
     }
     return 0;
 }

@@ -8,6 +8,9 @@
 
 #include <fmt/format.h>
 
+#include "status/main_window.h"
+#include "status/status_texts.h"
+
 namespace {
 
 using StaticSearch = StaticParkingTest;
@@ -261,6 +264,9 @@ TEST_F(StaticSearch, TheCalculationQueuesTheWantedWithTheSmallestFitsCreatedFirs
     EXPECT_EQ(queuedStands(), (std::vector<std::string>{"A3", "A2", "A1"}));
     EXPECT_TRUE(logged("3 positions (30% vs wanted 30%, with Max fit=24 hours)"));
     EXPECT_TRUE(g_staticRenewalBusy.load()) << "the parking controls wait for the queue";
+    // The greying out clears the message line; the reason is shown after it.
+    EXPECT_EQ(gf_statusText(&MainWindow::messageText),
+              "Making changes to airport parking parameters is disabled while static parking takes place ...");
 
     g_stands.clear();
     stand("A1", 0.0);
@@ -269,6 +275,7 @@ TEST_F(StaticSearch, TheCalculationQueuesTheWantedWithTheSmallestFitsCreatedFirs
     EXPECT_TRUE(g_staticParkingQueue.empty());
     EXPECT_TRUE(logged("no parking positions found"));
     EXPECT_FALSE(g_staticRenewalBusy.load());
+    EXPECT_EQ(gf_statusText(&MainWindow::messageText), "") << "nothing is disabled, nothing to explain";
 }
 
 TEST_F(StaticSearch, TheCountOfStaticAircraftAndTheirAverageFit)

@@ -8,6 +8,7 @@
 
 #include "link_fixture.h"
 #include "link_helpers.h"
+#include "simlink/sim_creations.h"
 #include "support/wait_for.h"
 
 namespace {
@@ -213,6 +214,70 @@ TEST_F(Creation, KnownObjectsNearTheGroundReportTheirGroundData)
     EXPECT_DOUBLE_EQ(ground.data2, 1200.0);
     (void)high;
     (void)parked;
+}
+
+// A creation the range answers never hold is given up after the limit: its
+// object goes, by the id the simulator assigned, and the main loop is told.
+TEST_F(Creation, UnpairedCreationIsWithdrawnAndItsObjectRemoved)
+{
+    // 30 nm north, outside the 20 km of the range requests.
+    gf_queueCreation(makeCreation("DLH30N", kTitle, 4000130, kLat + 0.5, kLon, 3000, false));
+    ASSERT_TRUE(frame());
+    std::uint32_t id = 0;
+    ASSERT_TRUE(waitFor([&] {
+        if (auto o = sim->objectByTail("DLH30N")) id = o->id;
+        return id != 0;
+    }));
+    const std::uint32_t paired = create("DLH4AB", 4000123, 3000, false);
+    ASSERT_EQ(requestAircraftInRange(), S_OK);
+    SimEvent created;
+    ASSERT_TRUE(waitForSimEvent(kSimEventLiveCreated, created));
+    ASSERT_EQ(created.objectId, paired);
+    g_unpairedCreationLimit = std::chrono::milliseconds(200);
+    SimEvent withdrawn;
+    ASSERT_TRUE(waitFor([&] {
+        EXPECT_TRUE(frame());
+        takeSimEvents();
+        for (const SimEvent& e : pendingEvents)
+            if (e.type == kSimEventCreationWithdrawn) withdrawn = e;
+        return withdrawn.type == kSimEventCreationWithdrawn;
+    }));
+    EXPECT_EQ(withdrawn.value, 4000130u);
+    EXPECT_EQ(withdrawn.objectId, id);
+    EXPECT_TRUE(waitFor([&] { return !sim->object(id).has_value(); }));
+    EXPECT_TRUE(sim->object(paired).has_value()) << "a paired creation is never withdrawn";
+    EXPECT_TRUE(log->contains("DLH30N (hexid 4000130) not paired within 0.2 s, creation withdrawn, oid: " +
+                              std::to_string(id)));
+    // A range answer that would have held it pairs nothing now.
+    pendingEvents.clear();
+    ASSERT_EQ(requestAircraftInRange(200000), S_OK);
+    ASSERT_TRUE(frame());
+    takeSimEvents();
+    EXPECT_EQ(countEvents(kSimEventLiveCreated), 0u);
+}
+
+// Every object of the program goes when the link stops: paired ones, one
+// never paired, and one whose creation was still on its way.
+TEST_F(Creation, StopRemovesEveryObjectOfTheProgram)
+{
+    const std::uint32_t foreign = sim->addAircraft(kTitle, "N123AB", kLat, kLon + 0.02, 0, 90, true);
+    create("DLH4AB", 4000123, 0, true);
+    create("EWG1*", 77, 0, true);
+    ASSERT_EQ(requestAircraftInRange(), S_OK);
+    ASSERT_TRUE(waitFor([&] {
+        takeSimEvents();
+        return countEvents(kSimEventLiveCreated) == 1 && countEvents(kSimEventStaticCreated) == 1;
+    }));
+    create("DLH5CD", 4000124, 0, true);  // not paired
+    gf_queueCreation(makeCreation("DLH6EF", kTitle, 4000125, kLat, kLon, 0, true));
+    sim->sendFrame(0);  // the creation goes out (or not) just as the link stops
+    disconnect();
+    EXPECT_TRUE(waitFor([&] {
+        for (const auto& o : sim->state().objects)
+            if (o.createdByClient) return false;
+        return true;
+    }));
+    EXPECT_TRUE(sim->object(foreign).has_value());
 }
 
 TEST_F(Creation, RemovedObjectIsReported)

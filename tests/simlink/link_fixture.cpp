@@ -1,6 +1,7 @@
 #include "link_fixture.h"
 
 #include "frame/program_state.h"
+#include "simlink/sim_creations.h"
 #include "simlink/sim_internal.h"
 #include "simlink/sim_link_state.h"
 #include "simlink/sim_queues.h"
@@ -43,6 +44,7 @@ void LinkTest::SetUp()
     exits = std::make_unique<ExitRecorder>();
     options.autoClock = false;
     gf_initSimConnectQueues(5);
+    g_unpairedCreationLimit = std::chrono::seconds(60);
 }
 
 void LinkTest::TearDown()

@@ -89,7 +89,7 @@ TEST_P(StoredPosition, OpensWhereTheRulesSay)
     if (c.file) writeFile(*c.file);
     ASSERT_TRUE(initInstance(kClass));
     EXPECT_TRUE(g_mainWindow.hwnd);
-    EXPECT_EQ(testShell->windowRect(), (shell::Rect{c.x, c.y, c.x + 880, c.y + 516}));
+    EXPECT_EQ(testShell->windowRect(), (shell::Rect{c.x, c.y, c.x + 880, c.y + 476}));
     if (!c.file) {
         EXPECT_FALSE(fs::exists(file())) << "the window created parameters.xml";
         return;

@@ -271,6 +271,27 @@ void gf_writeZip(const std::filesystem::path& zipPath, const std::vector<std::pa
     }
 }
 
+void gf_writeZipStatingSize(const std::filesystem::path& zipPath, const std::string& name, const std::string& content,
+                            std::uint32_t statedSize)
+{
+    gf_writeZip(zipPath, {{name, content}});
+    std::string bytes;
+    {
+        std::ifstream in(zipPath, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    auto put = [&](std::size_t at) {
+        for (int i = 0; i < 4; ++i) bytes.at(at + i) = static_cast<char>((statedSize >> (8 * i)) & 0xFF);
+    };
+    // The uncompressed size in the local header and in the central directory.
+    if (bytes.compare(0, 4, "PK\x03\x04") != 0) throw std::runtime_error("no local header in " + zipPath.string());
+    put(22);
+    const std::size_t central = bytes.find("PK\x01\x02");
+    if (central == std::string::npos) throw std::runtime_error("no central directory in " + zipPath.string());
+    put(central + 24);
+    gf_writeFile(zipPath, bytes);
+}
+
 void gf_writeUpdateServerFiles(const std::filesystem::path& folder)
 {
     const std::filesystem::path downloads = folder / "downloads";

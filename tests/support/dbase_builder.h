@@ -3,6 +3,7 @@
 // data base "temp2.xml" with its codes scrambled as the program stores them,
 // "AIG-regcodes.xml", and zip archives of them. Used by the tests and by the
 // demo data tool; tests hold no scrambled blobs.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -72,6 +73,10 @@ std::string gf_aigRegcodesXml(const std::vector<AigLivery>& liveries);
 
 // A zip archive of the entries (name, content); a name ending in '/' is a folder.
 void gf_writeZip(const std::filesystem::path& zip, const std::vector<std::pair<std::string, std::string>>& entries);
+// A zip of one entry whose headers state `statedSize` uncompressed bytes,
+// whatever the content's real size (the CRC is the content's).
+void gf_writeZipStatingSize(const std::filesystem::path& zip, const std::string& name, const std::string& content,
+                            std::uint32_t statedSize);
 // The update server's folder as the demo and the end-to-end tests serve it:
 // downloads/release/version_P3D.json (the running version), downloads/dbase.zip
 // (gf_demoDbase) and downloads/AIG-regcodes.zip (a few demo liveries).

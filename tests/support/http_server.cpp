@@ -86,6 +86,32 @@ void HttpServer::stall(const std::string& path, std::size_t bytes)
     specials_[path] = {Special::stall, "", bytes};
 }
 
+void HttpServer::endless(const std::string& path)
+{
+    std::lock_guard lock(mutex_);
+    specials_[path] = {Special::endless, "", 65536, std::chrono::milliseconds(0)};
+}
+
+void HttpServer::drip(const std::string& path, std::size_t bytes, std::chrono::milliseconds interval)
+{
+    std::lock_guard lock(mutex_);
+    specials_[path] = {Special::drip, "", bytes, interval};
+}
+
+void HttpServer::sendForever(int connection, std::size_t bytes, std::chrono::milliseconds interval)
+{
+    const std::string chunk(bytes, 'e');
+    for (;;) {
+        {
+            std::unique_lock lock(mutex_);
+            if (interval.count() > 0)
+                stopped_.wait_for(lock, interval, [this] { return stopping_; });
+            if (stopping_) return;
+        }
+        if (!lf_sendAll(connection, chunk)) return;
+    }
+}
+
 int HttpServer::requests(const std::string& path) const
 {
     std::lock_guard lock(mutex_);
@@ -146,6 +172,11 @@ void HttpServer::serve(int connection)
     if (isSpecial && special.kind == Special::redirect) {
         const std::string body = "moved";
         lf_sendAll(connection, lf_header("302 Found", body.size(), "Location: " + special.location + "\r\n") + body);
+        return;
+    }
+    if (isSpecial && (special.kind == Special::endless || special.kind == Special::drip)) {
+        if (lf_sendAll(connection, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n"))
+            sendForever(connection, special.bytes, special.interval);
         return;
     }
     const fs::path file = folder_ / path;

@@ -4,6 +4,7 @@
 // for anything missing), and answers chosen paths in the faulty ways a real
 // server can: a redirect, a body cut short, a stall that sends nothing more.
 // It listens on a free port of its own from construction until destruction.
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -31,15 +32,26 @@ public:
     void cutBody(const std::string& path, std::size_t bytes);
     // The headers and `bytes` of the body are sent, then nothing until the server stops.
     void stall(const std::string& path, std::size_t bytes = 0);
+    // A body without end: no length is announced and bytes are sent until the
+    // client closes the connection or the server stops. (No file is needed.)
+    void endless(const std::string& path);
+    // A body that never ends arriving: no length is announced, and `bytes`
+    // bytes are sent every `interval` until the client closes or the server
+    // stops. (No file is needed.)
+    void drip(const std::string& path, std::size_t bytes, std::chrono::milliseconds interval);
     // Requests received for the path so far.
     int requests(const std::string& path) const;
 
 private:
     struct Special {
-        enum Kind { redirect, cut, stall } kind;
+        enum Kind { redirect, cut, stall, endless, drip } kind;
         std::string location;
         std::size_t bytes = 0;
+        std::chrono::milliseconds interval{0};
     };
+    // Sends `bytes` bytes every `interval` (0: as fast as the client takes
+    // them) until the client closes or the server stops.
+    void sendForever(int connection, std::size_t bytes, std::chrono::milliseconds interval);
     void acceptLoop();
     void serve(int connection);
     void waitForStop();

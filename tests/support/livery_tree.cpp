@@ -5,32 +5,44 @@
 
 namespace fs = std::filesystem;
 
-void gf_writeCfgFile(const fs::path& file, const std::vector<std::string>& lines, CfgEncoding encoding)
+namespace {
+
+TextForm lf_form(CfgEncoding encoding)
+{
+    switch (encoding) {
+    case CfgEncoding::utf8Bom:
+        return TextForm::utf8Bom;
+    case CfgEncoding::utf16le:
+        return TextForm::utf16le;
+    case CfgEncoding::ansi:
+        break;
+    }
+    return TextForm::utf8;
+}
+
+} // namespace
+
+void gf_writeCfgFile(const fs::path& file, const std::vector<std::string>& lines, TextForm form)
 {
     if (file.has_parent_path()) fs::create_directories(file.parent_path());
     std::string text;
     for (const std::string& line : lines) text += line + "\r\n";
-    std::string bytes;
-    switch (encoding) {
-    case CfgEncoding::ansi:
-        bytes = text;
-        break;
-    case CfgEncoding::utf8Bom:
-        bytes = "\xEF\xBB\xBF" + text;
-        break;
-    case CfgEncoding::utf16le:
-        bytes = "\xFF\xFE";
-        for (char c : text) {  // the fixtures' texts are ASCII
-            bytes += c;
-            bytes += '\0';
-        }
-        break;
-    }
-    gf_writeFile(file, bytes);
+    gf_writeFile(file, gf_encodeText(text, form));
+}
+
+void gf_writeCfgFile(const fs::path& file, const std::vector<std::string>& lines, CfgEncoding encoding)
+{
+    gf_writeCfgFile(file, lines, lf_form(encoding));
 }
 
 void gf_writeAircraft(const fs::path& file, const std::string& atcModel,
                       const std::vector<std::vector<std::string>>& sections, CfgEncoding encoding)
+{
+    gf_writeAircraft(file, atcModel, sections, lf_form(encoding));
+}
+
+void gf_writeAircraft(const fs::path& file, const std::string& atcModel,
+                      const std::vector<std::vector<std::string>>& sections, TextForm form)
 {
     std::vector<std::string> lines;
     for (std::size_t i = 0; i < sections.size(); ++i) {
@@ -46,7 +58,7 @@ void gf_writeAircraft(const fs::path& file, const std::string& atcModel,
         lines.push_back("[General]");
         lines.push_back("atc_model=" + atcModel);
     }
-    gf_writeCfgFile(file, lines, encoding);
+    gf_writeCfgFile(file, lines, form);
     fs::create_directories(file.parent_path() / "model");
     fs::create_directories(file.parent_path() / "texture");
     gf_writeFile(file.parent_path() / "sim.air", "air");

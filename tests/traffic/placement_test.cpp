@@ -8,6 +8,11 @@
 
 #include "aircraft/dbase.h"
 #include "aircraft/dbase_queries.h"
+#include "airports/airport_file.h"
+#include "airports/park_airports.h"
+#include "airports/stand_choice.h"
+#include "airports/stand_learning.h"
+#include "foundation/week_time.h"
 #include "traffic_fixture.h"
 
 namespace {
@@ -184,6 +189,134 @@ TEST_F(Placement, GroundAircraftAwayFromAParkAirportTaxisWithTheTrackOfAStop) {
     EXPECT_EQ(a.path.front().groundSpeed, 0.0);
     EXPECT_NEAR(a.position.pitch, 0.6 * kDegToRad, 1e-12);
     EXPECT_NEAR(a.position.heading, 270 * kDegToRad, 1e-12);
+}
+
+// ---- first placement onto a stand ---------------------------------------------
+
+class PlacementOnStand : public Placement {
+protected:
+    static constexpr double kStandLat = 50.0;
+    static constexpr double kStandLon = 8.5;
+    static constexpr double kStandHeadingDeg = 120.0;
+
+    void SetUp() override {
+        Placement::SetUp();
+        gf_setParkAirportFilter({"EDDF", "FRA", kStandLat, kStandLon, 0.0});
+        g_stands.emplace_back("A12", std::vector<StandOption>{},
+                              StandPlace{kStandLat, kStandLon, kStandHeadingDeg * kDegToRad}, 40.0, false, false, false);
+        g_stands.back().number = 1;
+        gf_publishStandSnapshot();
+        g_tickCounter = 2900;
+    }
+    void TearDown() override {
+        g_activeReservedStand.clear();
+        Placement::TearDown();
+    }
+
+    // An aircraft standing still 10 m north of the stand (two stops, due now).
+    static LiveAircraft& standingNearTheStand(std::uint32_t hexid = 20001, const std::string& callsign = "DLH4AB") {
+        TrafficRecord r = makeRecord(hexid, 1000.0, 0.0, 0.0, callsign);
+        r.waypoint.lat = kStandLat + 10.0 / 1852.0 / 60.0;
+        r.waypoint.lon = kStandLon;
+        r.waypoint.track = 10.0;
+        LiveAircraft& a = addLive(std::move(r));
+        Waypoint second = a.path.front();
+        second.stop = true;
+        second.dueTick = 3100;
+        a.path.push_back(second);
+        return a;
+    }
+    // A live aircraft in the simulator on the stand, which it has released
+    // (it is leaving, or its reports left it).
+    static LiveAircraft& occupant(const std::string& callsign, bool reporting) {
+        LiveAircraft& x = addLive(makeRecord(30001, 1000.0, 0.0, 0.0, callsign));
+        x.simStatus = inSim;
+        x.objectId = 300;
+        x.state = parked;
+        x.standId = 1;
+        x.arrivedAtStand = reporting;
+        return x;
+    }
+};
+
+TEST_F(PlacementOnStand, AircraftTakesTheStandItsPlaceAndItsHeadingAndLearnsTheUse) {
+    LiveAircraft& a = standingNearTheStand();
+    const WeekTime now = gf_weekTime();
+    lf_tryPlaceLive(a);
+    ASSERT_EQ(a.simStatus, createRequested);
+    EXPECT_EQ(a.state, parked);
+    EXPECT_EQ(a.standId, 1u);
+    EXPECT_TRUE(g_stands[0].occupied);
+    EXPECT_EQ(a.standLat, kStandLat);
+    EXPECT_EQ(a.standLon, kStandLon);
+    EXPECT_NEAR(a.standHeading, kStandHeadingDeg * kDegToRad, 1e-12);
+    // The path is its first point only, moved onto the stand as a stop.
+    ASSERT_EQ(a.path.size(), 1u);
+    EXPECT_TRUE(a.path.front().stop);
+    EXPECT_EQ(a.path.front().groundSpeed, 0.0);
+    EXPECT_EQ(a.path.front().lat, kStandLat);
+    EXPECT_NEAR(a.path.front().track, kStandHeadingDeg, 1e-9);
+    EXPECT_EQ(a.position.lat, kStandLat);
+    EXPECT_EQ(a.position.lon, kStandLon);
+    EXPECT_NEAR(a.position.heading, kStandHeadingDeg * kDegToRad, 1e-12) << "the stand's heading, not the track";
+    // The use is learned, and its half hour is the aircraft's learning slot.
+    ASSERT_EQ(g_stands[0].options.size(), 1u);
+    EXPECT_EQ(g_stands[0].options[0].reg, "D-AIBL");
+    ASSERT_EQ(g_softLearnSlots.size(), 1u);
+    EXPECT_EQ(g_softLearnSlots[0].hexid, 20001u);
+    EXPECT_EQ(g_softLearnSlots[0].slot, now.slot);
+    EXPECT_EQ(g_newLiveIds, (std::vector<std::uint32_t>{20001}));
+}
+
+TEST_F(PlacementOnStand, ReservedStandOrTheUsersStandErasesTheAircraft) {
+    for (const bool reserved : {true, false}) {
+        SCOPED_TRACE(reserved ? "the reserved stand" : "the stand nearest the user");
+        g_liveAircraft.clear();
+        g_activeReservedStand = reserved ? "A12" : "";
+        // The user stands on it (and the rule of the 150 m around the user is off).
+        g_userOnGround = !reserved;
+        COLLISION_USER_GND.value = reserved;
+        g_userAircraft.lat = reserved ? 49.0 : kStandLat;
+        g_userAircraft.lon = reserved ? 8.0 : kStandLon;
+        LiveAircraft& a = standingNearTheStand();
+        lf_tryPlaceLive(a);
+        EXPECT_TRUE(a.eraseNow);
+        EXPECT_EQ(a.simStatus, notCreated);
+        EXPECT_FALSE(g_stands[0].occupied);
+        EXPECT_TRUE(g_stands[0].options.empty());
+        EXPECT_TRUE(g_newLiveIds.empty());
+    }
+}
+
+TEST_F(PlacementOnStand, StandConflictsWithTheLiveAircraftOnItDecideWhoStands) {
+    struct Case {
+        const char* newCs;
+        const char* occupantCs;
+        bool reporting;  // the occupant's reports still arrive at the stand
+        bool placed;
+        bool occupantRemoved;
+    };
+    const Case cases[] = {
+        {"DLH4AB", "DLH4AB_", false, true, true},    // a ghost makes way for its aircraft
+        {"DLH4AB_", "DLH4AB", false, false, false},  // never a ghost instead of its aircraft
+        {"DLH4AB", "BAW12", true, false, false},      // the occupant is still reported there
+        {"DLH4AB", "BAW12", false, true, true},       // the occupant has left the feed's stand
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.newCs) + " onto " + c.occupantCs;
+        g_liveAircraft.clear();
+        g_removalQueue.clear();
+        g_stands[0].occupied = false;
+        g_stands[0].options.clear();
+        occupant(c.occupantCs, c.reporting);
+        LiveAircraft& a = standingNearTheStand(20001, c.newCs);
+        lf_tryPlaceLive(a);
+        EXPECT_EQ(a.simStatus == createRequested, c.placed) << what;
+        EXPECT_EQ(a.standId == 1u, c.placed) << what;
+        EXPECT_EQ(a.eraseNow, !c.placed) << what;
+        EXPECT_EQ(g_liveAircraft[0].simStatus == removing, c.occupantRemoved) << what;
+        EXPECT_EQ(g_removalQueue.size(), c.occupantRemoved ? 1u : 0u) << what;
+    }
 }
 
 }  // namespace

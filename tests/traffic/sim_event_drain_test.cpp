@@ -3,6 +3,8 @@
 // created again) and refusals of static aircraft, and orphaned countdowns.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "traffic_fixture.h"
 
 namespace {
@@ -65,6 +67,35 @@ TEST_F(SimEventDrain, RemovalErasesByMovingTheLastAndKeepsAnAircraftBeingCreated
     EXPECT_TRUE(again.recreated);
     EXPECT_EQ(again.throttleIndex, 5);
     EXPECT_EQ(again.flapsIndex, 4);
+}
+
+// Within one drain the aircraft of an object is found by its id also after
+// the table changed: a removal moved the last aircraft, a creation gave an
+// aircraft its object, an aircraft being created again gave its object up.
+TEST_F(SimEventDrain, EventsOfOneDrainFindTheirAircraftAfterTheTableChanged) {
+    created(20001, 150);
+    created(20002, 151).simStatus = recreate;
+    created(20003, 152);
+    LiveAircraft& waiting = addLive(makeRecord(20004, 1000.0, 0, 0));
+    waiting.simStatus = createRequested;
+    drain({SimEvent{152, 1, 0, kSimEventGroundData, 100.0, 10.0},
+           SimEvent{150, 0, 0, kSimEventObjectRemoved, 0, 0},   // 20004 moves into its place
+           SimEvent{152, 1, 0, kSimEventGroundData, 100.0, 11.0},
+           SimEvent{153, 20004, 0, kSimEventLiveCreated, 0, 0},
+           SimEvent{153, 0, 0, kSimEventStaticAttitude, 8.0, 0.02},
+           SimEvent{151, 0, 0, kSimEventObjectRemoved, 0, 0},   // 20002 is made again
+           SimEvent{151, 1, 0, kSimEventGroundData, 100.0, 99.0},
+           SimEvent{150, 1, 0, kSimEventGroundData, 100.0, 99.0}});
+    ASSERT_EQ(g_liveAircraft.size(), 3u);
+    const auto byHexid = [](std::uint32_t hexid) -> const LiveAircraft& {
+        return *std::find_if(g_liveAircraft.begin(), g_liveAircraft.end(),
+                             [&](const LiveAircraft& a) { return a.hexid == hexid; });
+    };
+    EXPECT_EQ(byHexid(20003).agl, 11.0);
+    EXPECT_EQ(byHexid(20004).objectId, 153u);
+    EXPECT_EQ(byHexid(20004).staticCg, 8.0);
+    EXPECT_EQ(byHexid(20002).objectId, 0u);
+    EXPECT_EQ(byHexid(20002).agl, 2500.0) << "an object it gave up reports nothing to it";
 }
 
 TEST_F(SimEventDrain, StaticAircraftCountsDownToItsParkedStateAndRefusalErasesIt) {

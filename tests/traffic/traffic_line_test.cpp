@@ -2,9 +2,12 @@
 // line (queued record, dropped, logged error).
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <optional>
 #include <functional>
@@ -177,7 +180,11 @@ const LineCase kCases[] = {
     {"NegativeHeadingGivesNone", {{kTrueHeading, "-1"}}, Outcome::queued, "",
      [](const TrafficRecord& r) { EXPECT_FALSE(r.waypoint.trueHeading); EXPECT_FALSE(r.waypoint.adsbHeading); }},
     {"HeadingFromAdsbWithProvider", {{kMessageType, "F_adsb_icao"}}, Outcome::queued, "",
-     [](const TrafficRecord& r) { ASSERT_TRUE(r.waypoint.trueHeading); EXPECT_TRUE(r.waypoint.adsbHeading); }},
+     [](const TrafficRecord& r) {
+         ASSERT_TRUE(r.waypoint.trueHeading);
+         EXPECT_NEAR(*r.waypoint.trueHeading, 271 * kDeg, 1e-12);
+         EXPECT_TRUE(r.waypoint.adsbHeading);
+     }},
     {"HeadingFromAdsbWithOtherProvider", {{kMessageType, "X_adsb_icao"}}, Outcome::queued, "",
      [](const TrafficRecord& r) { EXPECT_TRUE(r.waypoint.adsbHeading); }},
     {"HeadingNotReadForLongerPrefix", {{kMessageType, "XY_adsb_icao"}, {kTrueHeading, "junk"}}, Outcome::queued, "",
@@ -294,6 +301,49 @@ TEST_F(TrafficLineTest, RepeatedBadFieldIsLoggedOnceAndCounted) {
     EXPECT_EQ(lalo, 1);
     EXPECT_TRUE(log.contains("sys error 640: hexid incorrectabc"));
     EXPECT_EQ(reader->badInputCount.load(), 51);
+}
+
+std::chrono::steady_clock::time_point s_badInputNow{};
+std::chrono::steady_clock::time_point badInputNow() { return s_badInputNow; }
+
+// The first bad line of a code is logged as it is; how many more came is
+// logged once a minute while they keep coming.
+TEST_F(TrafficLineTest, RepeatedBadFieldIsSummedUpOnceAMinute) {
+    using namespace std::chrono_literals;
+    LogCapture log;
+    reader->badInputClock = &badInputNow;
+    const std::string bad = makeLine({{kLatitude, "0.0001"}, {kLongitude, "0.0001"}});
+    const auto summaries = [&] {
+        std::vector<std::string> out;
+        for (const std::string& l : log.lines())
+            if (l.find("more of") != std::string::npos) out.push_back(l.substr(l.find("Traffic Reader")));
+        return out;
+    };
+    feed(bad);
+    for (int i = 0; i < 9; ++i) {
+        s_badInputNow += 5s;
+        feed(bad);
+    }
+    EXPECT_TRUE(summaries().empty()) << "45 s after the first";
+    s_badInputNow += 15s;
+    feed(bad);
+    feed(makeLine({{kHexId, "abc"}}));  // another code: its own first line
+    s_badInputNow += 59s;
+    feed(bad);
+    s_badInputNow += 1s;
+    feed(bad);
+    EXPECT_EQ(summaries(), (std::vector<std::string>{"Traffic Reader: 10 more of \"744\" in the last 60 s",
+                                                     "Traffic Reader: 2 more of \"744\" in the last 60 s"}));
+    int first = 0;
+    for (const std::string& l : log.lines()) first += l.find("sys error 744") != std::string::npos;
+    EXPECT_EQ(first, 1);
+    EXPECT_TRUE(log.contains("sys error 640: hexid incorrectabc"));
+    EXPECT_EQ(reader->badInputCount.load(), 14);
+    // Quiet for a while, the next one is counted into the next minute's line.
+    s_badInputNow += 10min;
+    feed(bad);
+    EXPECT_EQ(summaries().size(), 3u);
+    EXPECT_NE(summaries().back().find("1 more of \"744\" in the last 600 s"), std::string::npos);
 }
 
 TEST_F(TrafficLineTest, SplitKeepsEmptyFieldsButNoEmptyLastField) {

@@ -15,6 +15,8 @@
 #include "aircraft/dbase_queries.h"
 #include "traffic/flight_plans.h"
 #include "airports/injection_range.h"
+#include "traffic/removal_rules.h"
+#include "traffic/traffic_step.h"
 #include "traffic_fixture.h"
 #include "status/main_window.h"
 
@@ -171,6 +173,51 @@ TEST_F(TrafficLink, RemovalWhileTheCreationWaitsLeavesNoObject) {
             if (o.createdByClient) return false;
         return true;
     }));
+}
+
+// Objects the program created that are still in the simulator.
+std::size_t programObjectsInSim(const vsim::Simulator& sim) {
+    std::size_t n = 0;
+    for (const auto& o : sim.state().objects) n += o.createdByClient ? 1 : 0;
+    return n;
+}
+
+TEST_F(TrafficLink, AircraftPlacedOutsideTheRadiusIsStillPaired) {
+    // 30 nm north of the user with a 10 nm radius: the request reaches it.
+    gf_setLateralRange(10);
+    LiveAircraft& a = placed(20006, "DLH30N");
+    a.position.lat = 50.5;
+    a.position.lon = 8.5;
+    ASSERT_TRUE(tickUntil([&] { return live(20006)->objectId != 0; }, 800));
+    bool widened = false;
+    for (const vsim::CallRecord& c : sim->calls())
+        if (c.kind == "RequestDataOnSimObjectType" && c.args.size() > 2 && std::stoul(c.args[2]) > 18520 * 3)
+            widened = true;
+    EXPECT_TRUE(widened);
+    EXPECT_TRUE(waitFor([&] { return sim->object(live(20006)->objectId)->frozenLatLon; }));
+    // Paired: the radius is the injection radius again.
+    EXPECT_EQ(gf_rangeCoveringCreations(), 18520.0);
+    gf_setLateralRange(LATERAL_RANGE.defaultValue);
+}
+
+TEST_F(TrafficLink, StopOfTheLinkLeavesNoObjectOfTheProgramBehind) {
+    // One aircraft driven, one whose creation is paired and counting down,
+    // one whose creation has just gone out, and a foreign aircraft.
+    const std::uint32_t foreign = sim->addAircraft(kTitle, "N123AB", 50.02, 8.52, 0, 90, true);
+    placed(20007, "DLH1");
+    ASSERT_TRUE(tickUntil([&] { return live(20007)->simStatus == inSim; }, 800));
+    placed(20008, "DLH2");
+    ASSERT_TRUE(tickUntil([&] { return live(20008)->objectId != 0; }, 800));
+    placed(20009, "DLH3");
+    ASSERT_TRUE(tickUntil([&] { return sim->objectByTail("DLH3").has_value(); }, 800));
+    EXPECT_EQ(programObjectsInSim(*sim), 3u);
+
+    // What an exit does with the tables, then the stop of the link; the
+    // removals of the tables never reach the link here.
+    gf_removeProgramAircraft();
+    disconnect();
+    EXPECT_TRUE(waitFor([&] { return programObjectsInSim(*sim) == 0; }));
+    EXPECT_TRUE(sim->object(foreign).has_value());
 }
 
 TEST_F(TrafficLink, RangeRequestCarriesTheLimitedRadius) {

@@ -7,6 +7,7 @@
 #include <future>
 #include <thread>
 
+#include "traffic/weather_reader.h"
 #include "traffic_fixture.h"
 #include "status/main_window.h"
 
@@ -195,11 +196,13 @@ TEST_F(TrafficStep, ResetEmptiesEveryTrafficTable) {
     g_unmatched.insert("key");
     g_titleCache[20001] = "t";
     g_mainWindow.liveCount = 3;
+    g_qnh = 1020;
     {
         std::lock_guard lock(g_trafficQueueMutex);
         g_trafficQueue.push_back(makeRecord(20005, 1.0));
     }
     gf_resetTraffic();
+    EXPECT_EQ(g_qnh.load(), 1013) << "the next flight starts at standard pressure";
     EXPECT_TRUE(g_liveAircraft.empty());
     EXPECT_TRUE(g_parkedAircraft.empty());
     EXPECT_TRUE(g_removalQueue.empty());

@@ -21,15 +21,14 @@ protected:
 TEST_F(StatusWindowPaint, BandsSeparatorsAndTitleInOrder)
 {
     const RecordingCanvas canvas = lf_paint();
-    // The five bands are filled first, top to bottom, then the rest of the
-    // client area below them: nothing of the window is left unpainted.
-    ASSERT_GE(canvas.calls.size(), 10u);
+    // The five bands are filled first, top to bottom; together they are the
+    // whole client area, so nothing of the window is left unpainted.
+    ASSERT_GE(canvas.calls.size(), 9u);
     const std::vector<std::pair<shell::Rect, Rgb>> bands = {{kTitleBand, kBlack},
                                                             {kStatusBand, kBlack},
                                                             {kOptionsBand, {153, 204, 255}},
                                                             {kParkingBand, kBlack},
-                                                            {kMessageBand, kGreen},
-                                                            {shell::Rect{0, 476, 880, 516}, kBlack}};
+                                                            {kMessageBand, kGreen}};
     for (std::size_t i = 0; i < bands.size(); ++i) {
         EXPECT_EQ(canvas.calls[i].kind, PaintCall::Kind::FillRect);
         EXPECT_EQ(canvas.calls[i].rect, bands[i].first) << "band " << i;

@@ -143,7 +143,8 @@ TEST(RealWindow, PaintsItsBandsAndShowsAMessageFromAnotherThread)
         const std::vector<PixelCheck> checks = {
             {"title band", 870, 3, colour::black},          {"status band", 200, 50, colour::black},
             {"options band", 300, 200, colour::lightBlue},  {"parking band", 870, 440, colour::black},
-            {"message line", 870, 470, colour::green},      {"simulator square", 411, 40, colour::red},
+            {"message line", 870, 470, colour::green},      {"last row of the window", 870, 475, colour::green},
+            {"simulator square", 411, 40, colour::red},
             {"RealTraffic square", 439, 40, colour::green}, {"separator", 300, 392, colour::white},
         };
         std::optional<Image> image;
@@ -166,6 +167,10 @@ TEST(RealWindow, PaintsItsBandsAndShowsAMessageFromAnotherThread)
                              lf_describe(image->at(c.x, c.y)) + ", expected " + lf_describe(c.colour));
             }
         }
+        // The bands fill the client area: the message line is its last row.
+        if (image && (image->width != 880 || image->height != 476))
+            fail("the client area is " + std::to_string(image->width) + "x" + std::to_string(image->height) +
+                 ", expected 880x476");
         const shell::Rect messageText{3, 452, 600, 474};
         if (image && lf_countColour(*image, messageText, colour::yellow) != 0)
             fail("yellow text on the message line before any message");

@@ -2,22 +2,28 @@
 // server on 127.0.0.1.
 #include "update/downloads.h"
 
+#include "foundation/message_line.h"
+
 #include "support/dbase_builder.h"
 #include "support/http_server.h"
 #include "support/log_capture.h"
 #include "support/wait_for.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 namespace {
 
 namespace fs = std::filesystem;
+using ::testing::Contains;
+using ::testing::ElementsAre;
 
 std::string lf_fileText(const fs::path& path)
 {
@@ -27,12 +33,27 @@ std::string lf_fileText(const fs::path& path)
 
 std::atomic<bool> g_abortNow{false};
 
+// The texts shown on the message line.
+std::mutex g_messagesMutex;
+std::vector<std::string> g_messages;
+void lf_keepMessage(const std::string& text, bool)
+{
+    std::lock_guard lock(g_messagesMutex);
+    g_messages.push_back(text);
+}
+std::vector<std::string> lf_messages()
+{
+    std::lock_guard lock(g_messagesMutex);
+    return g_messages;
+}
+
 class Downloads : public ::testing::Test {
 protected:
     void SetUp() override
     {
         fs::create_directories(served);
         ::setenv("VNTR_DOWNLOAD_BASE", server.url("downloads").c_str(), 1);
+        previousWriter = gf_setMessageLineWriter(&lf_keepMessage);
     }
     void TearDown() override
     {
@@ -40,12 +61,17 @@ protected:
         gf_setDownloadLimits({});
         gf_setDownloadAbortCheck(nullptr);
         g_abortNow = false;
+        gf_setMessageLineWriter(previousWriter);
+        std::lock_guard lock(g_messagesMutex);
+        g_messages.clear();
     }
-    bool get(const std::string& path, const fs::path& target)
+    bool get(const std::string& path, const fs::path& target, DownloadKind kind = DownloadKind::airportFile)
     {
         CurlHandle handle = gf_curlEasyInit();
-        return downloader(handle.get(), gf_downloadBase() + path, target, true);
+        return downloader(handle.get(), gf_downloadBase() + path, target, true, kind);
     }
+
+    MessageLineWriter previousWriter = nullptr;
 
     LogCapture log;
     fs::path served = log.folder() / "server" / "downloads";
@@ -96,6 +122,55 @@ TEST_F(Downloads, StalledServerEndsTheTransfer)
     gf_setDownloadLimits({5, 1, 1});
     EXPECT_FALSE(get("slow.bin", "slow.bin"));
     EXPECT_FALSE(fs::exists("slow.bin"));
+    EXPECT_THAT(lf_messages(), ElementsAre("Download of " + server.url("downloads/slow.bin") +
+                                           " given up: fewer than 1 bytes a second for 1 seconds"));
+}
+
+TEST_F(Downloads, EachKindHasItsBounds)
+{
+    // Every kind its own largest body: an endless one ends at the kind's size.
+    server.endless("downloads/endless.bin");
+    gf_writeFile(served / "large.bin", std::string(50000, 'l'));
+    DownloadLimits limits;
+    for (std::size_t k = 0; k < limits.bounds.size(); ++k) limits.bounds[k] = {10000 * (k + 1), std::chrono::minutes(1)};
+    gf_setDownloadLimits(limits);
+    const DownloadKind kinds[] = {DownloadKind::versionFile, DownloadKind::airportFile, DownloadKind::dataArchive,
+                                  DownloadKind::installer};
+    for (const DownloadKind kind : kinds) {
+        const std::uint64_t most = limits.bound(kind).maxBytes;
+        SCOPED_TRACE(most);
+        for (const char* path : {"endless.bin", "large.bin"}) {  // no length announced, and one too large
+            gf_writeFile("target.bin", "the old file");
+            EXPECT_FALSE(get(path, "target.bin", kind));
+            EXPECT_EQ(lf_fileText("target.bin"), "the old file");
+            EXPECT_FALSE(fs::exists("target.bin.part"));
+            EXPECT_THAT(lf_messages(), Contains("Download of " + server.url("downloads/") + path +
+                                                " given up: more than " + std::to_string(most) + " bytes"));
+            EXPECT_TRUE(log.contains("download of " + server.url("downloads/") + path + " failed: more than " +
+                                     std::to_string(most) + " bytes"));
+        }
+    }
+    // A body of exactly the largest size is taken.
+    limits.bound(DownloadKind::airportFile).maxBytes = 50000;
+    gf_setDownloadLimits(limits);
+    EXPECT_TRUE(get("large.bin", "large.bin"));
+    EXPECT_EQ(fs::file_size("large.bin"), 50000u);
+}
+
+TEST_F(Downloads, ADripIsGivenUpAtTheOverallTime)
+{
+    // A few bytes every 20 ms pass any low-speed limit of a byte a second.
+    server.drip("downloads/drip.bin", 4, std::chrono::milliseconds(20));
+    DownloadLimits limits;
+    limits.lowSpeedBytes = 1;
+    limits.bound(DownloadKind::dataArchive).maxTime = std::chrono::milliseconds(300);
+    gf_setDownloadLimits(limits);
+    EXPECT_FALSE(get("drip.bin", "drip.bin", DownloadKind::dataArchive));
+    EXPECT_FALSE(fs::exists("drip.bin"));
+    EXPECT_FALSE(fs::exists("drip.bin.part"));
+    EXPECT_THAT(lf_messages(), ElementsAre("Download of " + server.url("downloads/drip.bin") +
+                                           " given up: not done within 0.3 seconds"));
+    EXPECT_GE(server.requests("downloads/drip.bin"), 1);
 }
 
 TEST_F(Downloads, ExitRequestEndsTheTransfer)

@@ -13,6 +13,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 
@@ -20,6 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+
+constexpr const char* kManualDownload =
+    "The downloading/unzipping of the new version failed? Try manually via fenmarq website";
 
 std::string lf_fileText(const fs::path& path)
 {
@@ -92,14 +96,13 @@ TEST_F(VersionCheck, UnpackedInstallerStopsTheStartUp)
 
 TEST_F(VersionCheck, ArchiveWithoutExactlyOneInstallerFails)
 {
-    const char* manual = "The downloading/unzipping of the new version failed? Try manually via fenmarq website";
     serveVersion("10.10.0");
     for (const auto& entries : std::vector<std::vector<std::pair<std::string, std::string>>>{
              {{"readme.txt", "read me"}}, {{"a.exe", "MZ a"}, {"b.exe", "MZ b"}}, {{"setup.exe/", ""}}}) {
         gf_writeFile("install_new_version.exe", "old");
         serveInstaller("10.10.0", entries);
         EXPECT_EQ(check(), "");
-        EXPECT_TRUE(log.contains(manual));
+        EXPECT_TRUE(log.contains(kManualDownload));
         EXPECT_EQ(lf_fileText("install_new_version.exe"), "old");
     }
     gf_writeFile(release / "setup_Vantrell_P3D_d_v10.10.0.zip", "not a zip");
@@ -118,6 +121,96 @@ TEST_F(VersionCheck, NoVersionFile)
         EXPECT_TRUE(log.contains("===> Program Version file not found?"));
     }
     EXPECT_TRUE(log.contains("===> downloading \"" + server.url("downloads/release/version_P3D.json") + "\" failed"));
+}
+
+class BoundedVersionCheck : public VersionCheck {
+protected:
+    void TearDown() override
+    {
+        gf_setDownloadLimits({});
+        VersionCheck::TearDown();
+    }
+    const std::string zipName = "setup_Vantrell_P3D_d_v10.10.0.zip";
+};
+
+TEST_F(BoundedVersionCheck, AVersionFileWithoutEndDoesNotHoldTheStartUp)
+{
+    DownloadLimits limits;
+    limits.bound(DownloadKind::versionFile) = {4096, std::chrono::milliseconds(300)};
+    gf_setDownloadLimits(limits);
+    const std::string url = server.url("downloads/release/version_P3D.json");
+    server.endless("downloads/release/version_P3D.json");
+    EXPECT_EQ(check(), "");
+    EXPECT_TRUE(log.contains("download of " + url + " failed: more than 4096 bytes"));
+    EXPECT_TRUE(log.contains("===> Program Version file not found?"));
+    server.drip("downloads/release/version_P3D.json", 2, std::chrono::milliseconds(20));
+    EXPECT_EQ(check(), "");
+    EXPECT_TRUE(log.contains("download of " + url + " failed: not done within 0.3 seconds"));
+    EXPECT_FALSE(fs::exists("version.json"));
+    EXPECT_FALSE(fs::exists("version.json.part"));
+}
+
+TEST_F(BoundedVersionCheck, OnlyAShortFirstLineIsAVersion)
+{
+    struct Case {
+        std::string file;
+        bool fetchesInstaller;
+    };
+    const Case cases[] = {
+        {std::string(5000, '1') + "\r\n10.10.0", false},   // a first line longer than a version text
+        {std::string(3000, '9') + "x", false},               // thousands of digits: no version, at once
+        {"10.10.0\r\n" + std::string(50000, 'n'), true},   // what follows the first line is not read
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.substr(0, 20));
+        serveVersion(c.file);
+        const int before = server.requests("downloads/release/" + zipName);
+        EXPECT_EQ(check(), "");
+        EXPECT_EQ(server.requests("downloads/release/" + zipName) - before, c.fetchesInstaller ? 1 : 0);
+    }
+    EXPECT_TRUE(log.contains("version.json has no first line of at most 4096 bytes"));
+}
+
+TEST_F(BoundedVersionCheck, AnInstallerEntryLargerThanItStatesIsNotWritten)
+{
+    serveVersion("10.10.0");
+    struct Case {
+        const char* name;
+        std::string content;
+        std::uint32_t stated;
+        std::string logged;
+    };
+    const Case cases[] = {
+        {"inflates beyond its size", std::string(4 << 20, '\0'), 1024,
+         "setup.exe in " + zipName + " inflates to more than its 1024 bytes"},
+        {"states more than the cap", std::string(5000, 'M'), 5000,
+         "setup.exe in " + zipName + " states 5000 bytes, more than the 4000 an installer may have"},
+        {"shorter than it states", std::string(1000, 'M'), 2000, "unzipping error code : "},
+    };
+    DownloadLimits limits;
+    limits.maxInstallerBytes = 4000;
+    gf_setDownloadLimits(limits);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gf_writeZipStatingSize(release / zipName, "setup.exe", c.content, c.stated);
+        EXPECT_EQ(check(), "");
+        EXPECT_TRUE(log.contains(c.logged));
+        EXPECT_TRUE(log.contains(kManualDownload));
+        EXPECT_FALSE(fs::exists("install_new_version.exe"));
+        EXPECT_FALSE(fs::exists("install_new_version.exe.part"));
+        EXPECT_FALSE(fs::exists(zipName));
+    }
+}
+
+TEST_F(BoundedVersionCheck, AnInstallerThatCannotBeRenamedGivesTheManualDownload)
+{
+    serveVersion("10.10.0");
+    serveInstaller("10.10.0", {{"setup.exe", "MZ installer"}});
+    fs::create_directories(fs::path("install_new_version.exe") / "in the way");
+    EXPECT_EQ(check(), "");
+    EXPECT_TRUE(log.contains("===> could not rename install_new_version.exe.part to install_new_version.exe: "));
+    EXPECT_TRUE(log.contains(kManualDownload));
+    EXPECT_FALSE(fs::exists("install_new_version.exe.part"));
 }
 
 class VersionStep : public ::testing::Test {

@@ -1,14 +1,14 @@
 // The tracks of the client's AI aircraft as a PNG map, so that a person can
-// look at a run: ground and air in two colours, each track labelled with its
-// tail number, a scale bar and a title.
+// look at a run: ground and air in two colours, one label per tail number
+// beside its track, and below the map a legend of the colours with the scale.
 #include <cairo.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 
 #include "sim_impl.h"
+#include "track_layout.h"
 
 namespace vsim {
 
@@ -16,45 +16,89 @@ namespace {
 
 constexpr int kWidth = 1200;
 constexpr int kHeight = 900;
-constexpr double kMargin = 60.0;
+constexpr double kMargin = 40.0;
+constexpr double kTitleBottom = 50.0;
+constexpr double kLegendTop = kHeight - 50.0;
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kMetresPerDegree = 111132.95;
+constexpr double kLabelSize = 12.0;
 
-struct Frame {
-    double lat0 = 0, lon0 = 0, cosLat = 1, scale = 1;  // pixels per metre
-    double x(double lon) const { return kMargin + (lon - lon0) * cosLat * kMetresPerDegree * scale; }
-    double y(double lat) const { return kHeight - kMargin - (lat - lat0) * kMetresPerDegree * scale; }
+struct Colour {
+    double r, g, b;
 };
+constexpr Colour kGround{0.85, 0.45, 0.0};
+constexpr Colour kAirborne{0.1, 0.35, 0.8};
+constexpr Colour kText{0.1, 0.1, 0.1};
 
-Frame lf_frame(const std::vector<Track>& tracks) {
-    double minLat = std::numeric_limits<double>::max(), maxLat = -minLat;
-    double minLon = minLat, maxLon = -minLat;
-    for (const Track& t : tracks)
-        for (const TrackPoint& p : t.points) {
-            if (!std::isfinite(p.lat) || !std::isfinite(p.lon)) continue;
-            minLat = std::min(minLat, p.lat);
-            maxLat = std::max(maxLat, p.lat);
-            minLon = std::min(minLon, p.lon);
-            maxLon = std::max(maxLon, p.lon);
-        }
-    Frame f;
-    if (minLat > maxLat) return f;
-    f.lat0 = minLat;
-    f.lon0 = minLon;
-    f.cosLat = std::cos((minLat + maxLat) / 2.0 * kPi / 180.0);
-    const double widthM = std::max(100.0, (maxLon - minLon) * f.cosLat * kMetresPerDegree);
-    const double heightM = std::max(100.0, (maxLat - minLat) * kMetresPerDegree);
-    f.scale = std::min((kWidth - 2 * kMargin) / widthM, (kHeight - 2 * kMargin) / heightM);
-    return f;
-}
+void lf_colour(cairo_t* cr, Colour c) { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
 
-// A round length for the scale bar, about a fifth of the picture.
-double lf_scaleMetres(double scale) {
-    const double target = (kWidth - 2 * kMargin) / 5.0 / scale;
+// A round length for the scale bar, about a fifth of the map.
+double lf_scaleMetres(double metresPerPixel) {
+    const double target = (kWidth - 2 * kMargin) / 5.0 * metresPerPixel;
     double unit = std::pow(10.0, std::floor(std::log10(target)));
     for (double step : {1.0, 2.0, 5.0, 10.0})
         if (unit * step >= target) return unit * step;
     return unit * 10.0;
+}
+
+// The line from the track's point to the nearest point of its label.
+void lf_leader(cairo_t* cr, const PictureLabel& l) {
+    const double x = std::clamp(l.anchorX, l.box.left, l.box.right);
+    const double y = std::clamp(l.anchorY, l.box.top, l.box.bottom);
+    if (std::hypot(x - l.anchorX, y - l.anchorY) < 6.0) return;
+    cairo_set_source_rgba(cr, 0.3, 0.3, 0.3, 0.8);
+    cairo_set_line_width(cr, 0.8);
+    cairo_move_to(cr, l.anchorX, l.anchorY);
+    cairo_line_to(cr, x, y);
+    cairo_stroke(cr);
+}
+
+// The legend strip below the map: the two colours, the first-seen dot, the scale.
+void lf_legend(cairo_t* cr, double metresPerPixel, std::size_t aircraft) {
+    const double y = kLegendTop + 25.0;
+    cairo_set_font_size(cr, 13.0);
+    cairo_set_line_width(cr, 3.0);
+    double x = kMargin;
+    auto entry = [&](Colour c, const char* text) {
+        lf_colour(cr, c);
+        cairo_move_to(cr, x, y);
+        cairo_line_to(cr, x + 30, y);
+        cairo_stroke(cr);
+        lf_colour(cr, kText);
+        cairo_move_to(cr, x + 38, y + 5);
+        cairo_show_text(cr, text);
+        cairo_text_extents_t e;
+        cairo_text_extents(cr, text, &e);
+        x += 38 + e.x_advance + 30;
+    };
+    entry(kGround, "on the ground");
+    entry(kAirborne, "airborne");
+    cairo_set_source_rgb(cr, 0.2, 0.2, 0.2);
+    cairo_arc(cr, x + 4, y, 4.0, 0, 2 * kPi);
+    cairo_fill(cr);
+    lf_colour(cr, kText);
+    cairo_move_to(cr, x + 14, y + 5);
+    char seen[64];
+    std::snprintf(seen, sizeof seen, "first seen (%zu aircraft)", aircraft);
+    cairo_show_text(cr, seen);
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, seen, &e);
+    x += 14 + e.x_advance + 40;
+
+    const double metres = lf_scaleMetres(metresPerPixel);
+    const double length = metres / metresPerPixel;
+    cairo_set_line_width(cr, 2.0);
+    cairo_move_to(cr, x, y - 5);
+    cairo_line_to(cr, x, y);
+    cairo_line_to(cr, x + length, y);
+    cairo_line_to(cr, x + length, y - 5);
+    cairo_stroke(cr);
+    char label[64];
+    if (metres >= 1000.0)
+        std::snprintf(label, sizeof label, "%g km", metres / 1000.0);
+    else
+        std::snprintf(label, sizeof label, "%g m", metres);
+    cairo_move_to(cr, x + length + 8, y + 5);
+    cairo_show_text(cr, label);
 }
 
 }  // namespace
@@ -68,74 +112,60 @@ std::vector<Track> Simulator::tracks() const {
 
 bool Simulator::writeTrackPicture(const std::filesystem::path& file, const std::string& title) const {
     const std::vector<Track> all = tracks();
-    const Frame f = lf_frame(all);
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
     cairo_t* cr = cairo_create(surface);
     cairo_set_source_rgb(cr, 0.97, 0.97, 0.94);
     cairo_paint(cr);
     cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
 
+    PictureArea area;
+    area.width = kWidth;
+    area.height = kHeight;
+    area.map = PictureBox{kMargin, kTitleBottom + 20.0, kWidth - kMargin, kLegendTop - 20.0};
+    area.taken = {PictureBox{0, 0, static_cast<double>(kWidth), kTitleBottom},
+                  PictureBox{0, kLegendTop, static_cast<double>(kWidth), static_cast<double>(kHeight)}};
+    cairo_set_font_size(cr, kLabelSize);
+    const TrackLayout layout = gf_layoutTracks(
+        all, area,
+        [cr](const std::string& text) {
+            cairo_text_extents_t e;
+            cairo_text_extents(cr, text.c_str(), &e);
+            return e.x_advance;
+        },
+        kLabelSize);
+
     cairo_set_line_width(cr, 2.0);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    for (const Track& t : all) {
-        for (std::size_t i = 1; i < t.points.size(); ++i) {
-            const TrackPoint& a = t.points[i - 1];
-            const TrackPoint& b = t.points[i];
-            if (!std::isfinite(a.lat + a.lon + b.lat + b.lon)) continue;
-            if (b.onGround)
-                cairo_set_source_rgb(cr, 0.85, 0.45, 0.0);
-            else
-                cairo_set_source_rgb(cr, 0.1, 0.35, 0.8);
-            cairo_move_to(cr, f.x(a.lon), f.y(a.lat));
-            cairo_line_to(cr, f.x(b.lon), f.y(b.lat));
-            cairo_stroke(cr);
-        }
-        if (t.points.empty()) continue;
-        const TrackPoint& first = t.points.front();
-        const TrackPoint& last = t.points.back();
-        cairo_set_source_rgb(cr, 0.2, 0.2, 0.2);
-        cairo_arc(cr, f.x(first.lon), f.y(first.lat), 4.0, 0, 2 * kPi);
+    for (const PictureSegment& s : layout.segments) {
+        lf_colour(cr, s.onGround ? kGround : kAirborne);
+        cairo_move_to(cr, s.x1, s.y1);
+        cairo_line_to(cr, s.x2, s.y2);
+        cairo_stroke(cr);
+    }
+    cairo_set_source_rgb(cr, 0.2, 0.2, 0.2);
+    for (const auto& [x, y] : layout.starts) {
+        cairo_arc(cr, x, y, 4.0, 0, 2 * kPi);
         cairo_fill(cr);
-        cairo_set_font_size(cr, 13.0);
-        cairo_move_to(cr, f.x(last.lon) + 6, f.y(last.lat) - 6);
-        cairo_show_text(cr, t.tailNumber.c_str());
+    }
+    for (const PictureLabel& l : layout.labels) lf_leader(cr, l);
+    cairo_set_font_size(cr, kLabelSize);
+    for (const PictureLabel& l : layout.labels) {
+        cairo_set_source_rgba(cr, 1.0, 1.0, 1.0, 0.8);
+        cairo_rectangle(cr, l.box.left, l.box.top, l.box.right - l.box.left, l.box.bottom - l.box.top);
+        cairo_fill(cr);
+        lf_colour(cr, kText);
+        cairo_move_to(cr, l.box.left + 2.0, l.box.bottom - 3.0);
+        cairo_show_text(cr, l.text.c_str());
     }
 
-    // Title, legend and scale.
-    cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
+    lf_colour(cr, kText);
     cairo_set_font_size(cr, 20.0);
     cairo_move_to(cr, kMargin, 35);
     const std::string heading = title.empty() ? std::string("Tracks of the live aircraft") : title;
     cairo_show_text(cr, heading.c_str());
-    cairo_set_font_size(cr, 13.0);
-    const double legendX = kWidth - 260.0;
-    cairo_set_source_rgb(cr, 0.85, 0.45, 0.0);
-    cairo_rectangle(cr, legendX, 22, 24, 4);
-    cairo_fill(cr);
-    cairo_move_to(cr, legendX + 30, 29);
-    cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
-    cairo_show_text(cr, "on the ground");
-    cairo_set_source_rgb(cr, 0.1, 0.35, 0.8);
-    cairo_rectangle(cr, legendX + 130, 22, 24, 4);
-    cairo_fill(cr);
-    cairo_move_to(cr, legendX + 160, 29);
-    cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
-    cairo_show_text(cr, "airborne");
-    const double metres = lf_scaleMetres(f.scale);
-    const double barX = kMargin;
-    const double barY = kHeight - 25.0;
-    cairo_set_line_width(cr, 3.0);
-    cairo_move_to(cr, barX, barY);
-    cairo_line_to(cr, barX + metres * f.scale, barY);
-    cairo_stroke(cr);
-    char label[64];
-    if (metres >= 1000.0)
-        std::snprintf(label, sizeof label, "%g km", metres / 1000.0);
-    else
-        std::snprintf(label, sizeof label, "%g m", metres);
-    cairo_move_to(cr, barX + metres * f.scale + 8, barY + 5);
-    cairo_show_text(cr, label);
+    lf_legend(cr, layout.metresPerPixel, layout.labels.size());
     if (all.empty()) {
+        cairo_set_font_size(cr, 13.0);
         cairo_move_to(cr, kWidth / 2.0 - 80, kHeight / 2.0);
         cairo_show_text(cr, "no aircraft were created");
     }
