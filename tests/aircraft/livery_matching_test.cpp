@@ -186,11 +186,11 @@ TEST_F(LiveryMatching, StaticAircraftTakeTheStandsCargoFlagAndCountNothing)
     ParkedAircraft unknown;
     static_cast<AircraftData&>(unknown) = aircraft("DLH", "A20N");
     ASSERT_EQ(unknown.category, 0u);
-    EXPECT_FALSE(unknown.matchStaticLivery(pax));
+    EXPECT_FALSE(unknown.matchStaticLivery(pax.cargo, pax.name));
     EXPECT_TRUE(unknown.title.empty()) << unknown.title;
     EXPECT_TRUE(log.contains(fmt::format("{:8}: {} no livery match ...", "A12", unknown.shortDescription())));
     g_airlineSimilarModels["DLH"]["A20N"] = {"A320"};
-    EXPECT_TRUE(unknown.matchStaticLivery(pax));
+    EXPECT_TRUE(unknown.matchStaticLivery(pax.cargo, pax.name));
     EXPECT_EQ(unknown.title, "A320 DLH");
     g_airlineSimilarModels.erase("DLH");
 
