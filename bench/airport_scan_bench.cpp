@@ -1,9 +1,19 @@
 // The add-on airport scan over 2,000 written BGL files (a tenth with airports
 // of 50 to 500 stands, the rest without an airport section), warm: the walk
-// with its decoding tasks against merely reading the same files, the pre-test
-// per file, and the most tasks running at once against the worker limit.
+// with its decoding tasks on the scans' pool and the generated files written
+// whole (as the scan does, with their folder forced once at the end), against
+// merely reading the same files on one thread; the pre-test per file, and the
+// most tasks running at once against the worker limit.
+//
+// BM_ScanAgainstReading times both in each repetition, one after the other in
+// one run, and gives read_ms / scan_ms as `ratio` (higher is better: 1.0 would
+// be a scan as fast as reading its files once). Before the pool and the one
+// folder flush the ratio was 0.16-0.21 on an idle machine (0.02 on a loaded
+// one, where every flush of the disk waits); the figures of the landing are in
+// its note.
 #include "airports/airport_scan.h"
 #include "airports/bgl_decoder.h"
+#include "airports/scan_airport_files.h"
 #include "airports/scan_report.h"
 #include "foundation/workers.h"
 #include "support/bgl_writer.h"
@@ -12,6 +22,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <random>
 #include <thread>
@@ -63,24 +74,28 @@ SceneryTree& tree()
     return t;
 }
 
-void BM_ReadFilesOnly(benchmark::State& state)
+std::size_t lf_readAllFiles()
 {
     std::string bytes;
-    for (auto _ : state) {
-        std::size_t total = 0;
-        for (const fs::path& file : tree().files) {
-            std::ifstream in(file, std::ios::binary);
-            bytes.assign(std::istreambuf_iterator<char>(in), {});
-            total += bytes.size();
-        }
-        benchmark::DoNotOptimize(total);
+    std::size_t total = 0;
+    for (const fs::path& file : tree().files) {
+        std::ifstream in(file, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+        total += bytes.size();
     }
+    return total;
+}
+
+void BM_ReadFilesOnly(benchmark::State& state)
+{
+    for (auto _ : state) benchmark::DoNotOptimize(lf_readAllFiles());
     state.SetItemsProcessed(state.iterations() * kFiles);
 }
 BENCHMARK(BM_ReadFilesOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_ScanFolder(benchmark::State& state)
+void BM_ScanAgainstReading(benchmark::State& state)
 {
+    using Clock = std::chrono::steady_clock;
     const fs::path previous = fs::current_path();
     fs::current_path(tree().root / "program");
     g_workerLimit = gf_hardwareThreads();
@@ -93,19 +108,36 @@ void BM_ScanFolder(benchmark::State& state)
             std::this_thread::yield();
         }
     });
+    double readSeconds = 0;
+    double scanSeconds = 0;
     for (auto _ : state) {
-        lf_scanFolder(tree().root / "scenery");
+        const auto start = Clock::now();
+        benchmark::DoNotOptimize(lf_readAllFiles());
+        const auto read = Clock::now();
+        gf_resetGeneratedCodes();
+        {
+            const GeneratedFilesBatch batch;
+            lf_scanFolder(tree().root / "scenery");
+        }
+        const auto scanned = Clock::now();
+        readSeconds += std::chrono::duration<double>(read - start).count();
+        scanSeconds += std::chrono::duration<double>(scanned - read).count();
+        state.SetIterationTime(std::chrono::duration<double>(scanned - read).count());
         const std::lock_guard<std::mutex> lock(g_scanReportMutex);
         g_scanReportLines.clear();
     }
     watching = false;
     watcher.join();
     fs::current_path(previous);
+    const auto n = static_cast<double>(state.iterations());
     state.SetItemsProcessed(state.iterations() * kFiles);
+    state.counters["read_ms"] = 1000.0 * readSeconds / n;
+    state.counters["scan_ms"] = 1000.0 * scanSeconds / n;
+    state.counters["ratio"] = readSeconds / scanSeconds;
     state.counters["worker_limit"] = g_workerLimit;
     state.counters["most_running"] = mostRunning.load();
 }
-BENCHMARK(BM_ScanFolder)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ScanAgainstReading)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 void BM_PreTest(benchmark::State& state)
 {

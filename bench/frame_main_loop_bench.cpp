@@ -1,7 +1,12 @@
 // The main loop's heart beat: how closely the ticks keep their 10 ms cadence
-// and how much processor time the loop thread uses, idle and with the demo
-// traffic replayed into the real Traffic Reader (the loop takes its records). Each run ticks for 3 seconds
-// of real time; the figures are reported as counters.
+// and how much processor time the loop thread uses, idle, with the demo
+// traffic, and with a full sky of 300 live aircraft flying their paths and 200
+// static parked ones. The demo recording's lines are read once by the real
+// Traffic Reader; every repetition starts from a cleared traffic state with
+// the same records queued (the loop takes two a tick), so that repetitions
+// compare. Each run ticks for 3 seconds of real time; the figures are counters,
+// "cpu_ratio_to_idle" the loop thread's processor time against the idle loop
+// measured in the same run.
 #include "frame/exit.h"
 #include "frame/main_loop.h"
 #include "simlink/sim_link_state.h"
@@ -9,7 +14,10 @@
 #include "traffic/readers.h"
 #include "traffic/traffic_queue.h"
 #include "traffic/traffic_step.h"
+#include "foundation/geometry.h"
+#include "traffic/placement.h"
 #include "traffic_feed.h"
+#include "support/traffic_builders.h"
 
 #include <benchmark/benchmark.h>
 
@@ -101,28 +109,112 @@ void lf_report(benchmark::State& state, const TickFigures& f) {
     state.counters["records"] = static_cast<double>(f.records);
 }
 
+// The demo recording's traffic lines as the Traffic Reader queues them (due
+// ticks from tick 0).
+const std::vector<TrafficRecord>& lf_demoRecords() {
+    static const std::vector<TrafficRecord> records = [] {
+        const std::filesystem::path source = VNTR_BENCH_SOURCE_DIR;
+        g_tickCounter = 0;
+        gf_setAcceptTraffic(true);
+        ReaderFeed reader;
+        reader.reader().setReferencePosition({50.0379, 8.5622});
+        for (const feed::Entry& entry :
+             feed::loadRecording((source / "demo" / "traffic" / "eddf_demo.rec").string()))
+            if (entry.kind == 'T') reader.feed(entry.payload);
+        return reader.taken();
+    }();
+    return records;
+}
+
+// A cleared traffic state with the demo's records queued.
+void lf_queueDemoTraffic() {
+    gf_resetTraffic();
+    g_tickCounter = 0;
+    std::lock_guard lock(g_trafficQueueMutex);
+    for (const TrafficRecord& record : lf_demoRecords()) g_trafficQueue.push_back(TrafficRecord(record));
+}
+
+// 300 live aircraft in the simulator, each on a reported path of 100 points
+// 8 s apart near Frankfurt, and 200 static parked ones.
+void lf_fillTheSky() {
+    for (int i = 0; i < 300; ++i) {
+        TrafficRecord r = gf_exampleRecord(static_cast<std::uint32_t>(30000 + i), 1000.0, 1);
+        r.callsign = "SKY" + std::to_string(i);
+        r.waypoint.lat = 50.0 + (i % 30) * 0.01;
+        r.waypoint.lon = 8.5 + (i / 30) * 0.01;
+        lf_createLive(r);
+        LiveAircraft& a = g_liveAircraft.back();
+        a.simStatus = inSim;
+        a.objectId = static_cast<std::uint32_t>(100 + i);
+        a.state = airborne;
+        Waypoint w = a.path.front();
+        a.path.clear();
+        a.position.lat = w.lat;
+        a.position.lon = w.lon;
+        a.position.altitude = w.altitude;
+        a.position.heading = 90.0 * kDegToRad;
+        a.onGround = false;
+        a.agl = w.altitude;
+        for (int k = 0; k < 100; ++k) {
+            a.path.push_back(w);
+            w.lon += 450.0 * 8.0 / 3600.0 / 60.0;
+            w.dueTick += 800;
+        }
+    }
+    for (int i = 0; i < 200; ++i) {
+        ParkedAircraft p;
+        p.hexid = static_cast<std::uint32_t>(i + 1);
+        p.objectId = static_cast<std::uint32_t>(1000 + i);
+        p.simStatus = inSim;
+        g_parkedAircraft.push_back(std::move(p));
+    }
+}
+
+double lf_idleCpuPercent() {
+    static const double idle = [] {
+        gf_resetTraffic();
+        return lf_runLoop(300).cpuPercent;
+    }();
+    return idle;
+}
+
 void BM_MainLoopIdle(benchmark::State& state) {
     for (auto _ : state) lf_report(state, lf_runLoop(300));
 }
 BENCHMARK(BM_MainLoopIdle)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The demo recording, fifty times as fast, into the real Traffic Reader on its port.
 void BM_MainLoopWithDemoTraffic(benchmark::State& state) {
-    const std::filesystem::path source = VNTR_BENCH_SOURCE_DIR;
-    g_trafficReader.setReferencePosition({50.0379, 8.5622});
-    std::jthread reader([] { gf_runTrafficReader(kTrafficPort); });
-    feed::Options o;
-    o.useServer = false;
-    o.speed = 50;
-    o.loop = true;
-    feed::TrafficFeed player(o);
-    player.startPlayback(feed::loadRecording((source / "demo" / "traffic" / "eddf_demo.rec").string()));
-    for (auto _ : state) lf_report(state, lf_runLoop(300));
-    state.counters["datagrams"] = g_trafficReader.datagramCount.load();
-    state.counters["bad"] = g_trafficReader.badInputCount.load();
-    player.stop();
-    gf_stopReaders();
+    const double idle = lf_idleCpuPercent();
+    TickFigures f;
+    for (auto _ : state) {
+        state.PauseTiming();
+        lf_queueDemoTraffic();
+        state.ResumeTiming();
+        f = lf_runLoop(300);
+        lf_report(state, f);
+    }
+    state.counters["queued"] = static_cast<double>(lf_demoRecords().size());
+    state.counters["cpu_ratio_to_idle"] = idle > 0 ? f.cpuPercent / idle : 0.0;
+    gf_resetTraffic();
 }
 BENCHMARK(BM_MainLoopWithDemoTraffic)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_MainLoopFullSky(benchmark::State& state) {
+    const double idle = lf_idleCpuPercent();
+    TickFigures f;
+    for (auto _ : state) {
+        state.PauseTiming();
+        lf_queueDemoTraffic();
+        lf_fillTheSky();
+        state.ResumeTiming();
+        f = lf_runLoop(300);
+        lf_report(state, f);
+    }
+    state.counters["live"] = static_cast<double>(g_liveAircraft.size());
+    state.counters["parked"] = static_cast<double>(g_parkedAircraft.size());
+    state.counters["cpu_ratio_to_idle"] = idle > 0 ? f.cpuPercent / idle : 0.0;
+    gf_resetTraffic();
+}
+BENCHMARK(BM_MainLoopFullSky)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -1,23 +1,33 @@
 // The livery scan over 10,000 written aircraft configuration files (three
-// sections each, a third of them UTF-16), warm: the walk with its file tasks,
-// the corrections, the sort and the livery file, against merely reading the
-// same files with as many threads. Goal: <= 2 s on 8 cores and at least half
-// the speed of the reading.
+// sections each, a third of them UTF-16), warm: the walk with its file tasks
+// on the scan pool, the corrections, the sort and the livery file, against
+// walking the same tree and reading each aircraft.cfg once on one thread.
+// BM_ScanAgainstWalkAndRead times both in each run and reports
+// walk_read_ms / scan_ms as "ratio": the goal is a ratio of at least 1.0 and a
+// scan under 0.5 s.
+//
+// Measured with a RelWithDebInfo build without sanitizers (build/rel), on the
+// 15-thread development machine while seven other developers built and
+// tested on it (load average 40 to 60), so the figures swing from run to
+// run; the ratio, both halves timed in the same run, swings less:
+//   bench/bench_livery_scan --benchmark_filter=AgainstWalk --benchmark_repetitions=3
 #include "aircraft/livery_data.h"
 #include "aircraft/livery_scan.h"
 #include "aircraft/scan_reports.h"
 #include "foundation/options.h"
 #include "foundation/text_file.h"
 #include "foundation/workers.h"
+#include "foundation/worker_pool.h"
 #include "support/dbase_builder.h"
 #include "support/livery_tree.h"
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <random>
-#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -69,39 +79,70 @@ LiveryTree& lf_tree()
     return tree;
 }
 
+bool lf_isConfigurationFile(const fs::directory_entry& entry)
+{
+    return entry.is_regular_file() && entry.path().filename() == "aircraft.cfg";
+}
+
+// The baseline: the same tree walked and each aircraft.cfg read once, on one thread.
+std::size_t lf_walkAndRead(const fs::path& root)
+{
+    std::size_t lines = 0;
+    std::vector<std::string> text;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
+        if (!lf_isConfigurationFile(entry)) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        text.clear();
+        gf_textLinesFromBytes(bytes, text);
+        lines += text.size();
+    }
+    return lines;
+}
+
+double lf_seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
 void BM_ScanLiveries(benchmark::State& state)
 {
     LiveryTree& tree = lf_tree();
     const std::vector<std::string> folders = {(tree.root / "liveries").string()};
-    for (auto _ : state) {
-        g_runningWorkers = 0;
-        benchmark::DoNotOptimize(lf_scanLiveryFolders(folders));
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(lf_scanLiveryFolders(folders));
     state.counters["files/s"] = benchmark::Counter(kFiles, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_ScanLiveries)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_ReadTheSameFiles(benchmark::State& state)
+void BM_WalkAndReadOnOneThread(benchmark::State& state)
 {
     LiveryTree& tree = lf_tree();
-    const int threads = std::max(1, gf_hardwareThreads());
-    for (auto _ : state) {
-        std::atomic<std::size_t> next{0}, lines{0};
-        std::vector<std::thread> readers;
-        for (int t = 0; t < threads; ++t)
-            readers.emplace_back([&] {
-                std::vector<std::string> text;
-                for (std::size_t i = next++; i < tree.files.size(); i = next++) {
-                    text.clear();
-                    gf_readExtTextFileToStringVector(tree.files[i], text);
-                    lines += text.size();
-                }
-            });
-        for (std::thread& reader : readers) reader.join();
-        benchmark::DoNotOptimize(lines.load());
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(lf_walkAndRead(tree.root / "liveries"));
     state.counters["files/s"] = benchmark::Counter(kFiles, benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_ReadTheSameFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WalkAndReadOnOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Both in one run, one after the other in every iteration.
+void BM_ScanAgainstWalkAndRead(benchmark::State& state)
+{
+    LiveryTree& tree = lf_tree();
+    const std::vector<std::string> folders = {(tree.root / "liveries").string()};
+    gf_scanPool();  // the pool's threads start once, before the first scan
+    double walkRead = 0, scan = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(lf_walkAndRead(tree.root / "liveries"));
+        walkRead += lf_seconds(t0);
+        t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(lf_scanLiveryFolders(folders));
+        scan += lf_seconds(t0);
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["walk_read_ms"] = 1000 * walkRead / n;
+    state.counters["scan_ms"] = 1000 * scan / n;
+    state.counters["ratio"] = walkRead / scan;
+    state.counters["threads"] = g_workerLimit;
+}
+BENCHMARK(BM_ScanAgainstWalkAndRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -101,11 +101,12 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 # The simulator stand-in on a free port; it writes SimConnect.cfg into the
-# program folder so that the program finds it.
+# program folder so that the program finds it. Its flat world lies at
+# Frankfurt's elevation, as the recording's altitudes and the airport data say.
 port_file="$run_folder/simulator.port"
 rm -f "$port_file"
 setsid "$build/tools/simulator/vntr-simulator" --port 0 --port-file "$port_file" --config-dir "$program_folder" \
-  --install "$root/demo/sim" --script "$root/demo/scenario.txt" --state "$run_folder/simulator-state.json" \
+  --ground 364 --install "$root/demo/sim" --script "$root/demo/scenario.txt" --state "$run_folder/simulator-state.json" \
   --picture "$run_folder/tracks.png" --picture-title "EDDF Frankfurt: tracks of the live aircraft" \
   </dev/null >"$run_folder/simulator.txt" 2>&1 &
 pids+=($!)

@@ -6,10 +6,10 @@
 #include "aircraft/dbase_queries.h"
 #include "aircraft/regcode_merge.h"
 #include "aircraft/scan_reports.h"
+#include "base/ascii.h"
 #include "foundation/log.h"
 #include "foundation/strings.h"
 #include "foundation/text_file.h"
-#include "foundation/workers.h"
 #include "platform/folders.h"
 
 #include <fmt/format.h>
@@ -19,16 +19,62 @@
 
 namespace fs = std::filesystem;
 
+// The entries of the folder of one configuration file, listed once for all
+// its sections' case-insensitive look-ups of model, texture and sim files.
+class FolderListing {
+public:
+    explicit FolderListing(fs::path folder) : folder_(std::move(folder)) {}
+
+    // Whether the entry of that name in any letter case (the exact name
+    // first) is a folder / a regular file; "model." and "texture." name the
+    // folders "model" and "texture". `path` is set to the entry's path, or to
+    // the name in the folder when there is no such entry.
+    bool isFolder(const std::string& name, fs::path& path) { return lf_test(name, path, true); }
+    bool isFile(const std::string& name, fs::path& path) { return lf_test(name, path, false); }
+
+private:
+    bool lf_test(std::string name, fs::path& path, bool folder)
+    {
+        if (!name.empty() && name.back() == '.') name.pop_back();
+        if (const fs::directory_entry* entry = name.empty() ? nullptr : lf_find(name)) {
+            path = entry->path();
+            return folder ? entry->is_directory() : entry->is_regular_file();
+        }
+        // Not listed: the name as it stands (its status may still fail, as
+        // for a name too long for the file system).
+        path = folder_ / name;
+        return folder ? fs::is_directory(path) : fs::is_regular_file(path);
+    }
+    const fs::directory_entry* lf_find(const std::string& name)
+    {
+        if (!listed_) {
+            listed_ = true;
+            std::error_code ec;
+            for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
+                entries_.push_back(*it);
+                names_.push_back(it->path().filename().native());
+            }
+        }
+        for (std::size_t i = 0; i < names_.size(); ++i) {
+            if (names_[i] == name) return &entries_[i];
+        }
+        for (std::size_t i = 0; i < names_.size(); ++i) {
+            if (gf_equalsNoCase(names_[i], name)) return &entries_[i];
+        }
+        return nullptr;
+    }
+
+    fs::path folder_;
+    bool listed_ = false;
+    std::vector<fs::directory_entry> entries_;  // in the listing's order
+    std::vector<std::string> names_;            // their names
+};
+
 namespace {
 
 constexpr std::size_t kMaxRegcodeBytes = 12;
 constexpr std::size_t kSectionReserve = 48;
 constexpr std::size_t kLinesReserve = 4096;
-
-// Decrements the running-task counter once, however the task ends.
-struct WorkerDone {
-    ~WorkerDone() { gf_workerDone(); }
-};
 
 char lf_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -38,34 +84,22 @@ std::string lf_upperText(std::string text)
     return text;
 }
 
-// The folder's entry of that name in any letter case; "model." and
-// "texture." name the folders "model" and "texture".
-fs::path lf_entryNoCase(const fs::path& folder, std::string name)
-{
-    if (!name.empty() && name.back() == '.') name.pop_back();
-    if (name.empty()) return folder / name;
-    const fs::path found = gf_findNoCase(folder, name);
-    return found.empty() ? folder / name : found;
-}
-
 bool lf_isHeader(const std::string& line) { return !lf_fltsimHeaderNumber(line).empty(); }
 
 bool lf_commentLine(const std::string& line) { return line.size() >= 2 && line.compare(0, 2, "//") == 0; }
 
 // The section's three file checks in the given order; the missing path, or empty.
-std::string lf_missingFile(const fs::path& folder, const std::string& model, const std::string& sim,
+std::string lf_missingFile(FolderListing& listing, const std::string& model, const std::string& sim,
                            const std::string& texture, bool ivaoOrder)
 {
-    const fs::path modelFolder = lf_entryNoCase(folder, "model." + model);
-    const fs::path textureFolder = lf_entryNoCase(folder, "texture." + texture);
-    const fs::path airFile = lf_entryNoCase(folder, sim + ".air");
-    if (!fs::is_directory(modelFolder)) return modelFolder.string();
+    fs::path path;
+    if (!listing.isFolder("model." + model, path)) return path.string();
     if (ivaoOrder) {
-        if (!fs::is_regular_file(airFile)) return airFile.string();
-        if (!fs::is_directory(textureFolder)) return textureFolder.string();
+        if (!listing.isFile(sim + ".air", path)) return path.string();
+        if (!listing.isFolder("texture." + texture, path)) return path.string();
     } else {
-        if (!fs::is_directory(textureFolder)) return textureFolder.string();
-        if (!fs::is_regular_file(airFile)) return airFile.string();
+        if (!listing.isFolder("texture." + texture, path)) return path.string();
+        if (!listing.isFile(sim + ".air", path)) return path.string();
     }
     return {};
 }
@@ -173,20 +207,21 @@ bool lf_dontUse(const std::string& title)
     return std::find(g_dontUseTitles.begin(), g_dontUseTitles.end(), title) != g_dontUseTitles.end();
 }
 
-// The lines of a file, or false (too large, not readable).
+// The lines of a file, read with one open; false when it is too large or
+// cannot be read.
 bool lf_readCfgLines(const fs::path& file, std::vector<std::string>& lines, bool ivao)
 {
-    if (fs::file_size(file) > kMaxCfgFileBytes) {
-        lf_reportInvalidCfgFile(fmt::format("{} is larger than {} bytes, not read", file.string(), kMaxCfgFileBytes));
-        return false;
-    }
-    const CharacterEncoding encoding = lf_characterEncoding(file);
-    if (encoding == CharacterEncoding::none_found) {
-        if (ivao) gf_logError(fmt::format("no character set found for {}", file.string()));
+    std::string bytes;
+    bool tooLarge = false;
+    if (!gf_readFileBytes(file, bytes, kMaxCfgFileBytes, tooLarge)) {
+        if (tooLarge)
+            lf_reportInvalidCfgFile(fmt::format("{} is larger than {} bytes, not read", file.string(), kMaxCfgFileBytes));
+        else if (ivao)
+            gf_logError(fmt::format("no character set found for {}", file.string()));
         return false;
     }
     lines.reserve(kLinesReserve);
-    return lf_readTextFileByEncoding(encoding, file, lines);
+    return gf_textLinesFromBytes(bytes, lines);
 }
 
 // Cuts the lines into [fltsim.N] sections and hands each to `process`. A line
@@ -284,7 +319,7 @@ std::string lf_readAtcModel(const fs::path& file, const std::vector<std::string>
 }
 
 std::list<LiveryData> lf_procesFltSimSection(int priority, std::vector<std::string>& section, const std::string& type,
-                                             const fs::path& file, const fs::path& folder)
+                                             const fs::path& file, const fs::path& folder, FolderListing& listing)
 {
     std::list<LiveryData> result;
     try {
@@ -294,7 +329,7 @@ std::list<LiveryData> lf_procesFltSimSection(int priority, std::vector<std::stri
         const std::string where = folder.string();
         SectionValues v;
         if (!lf_readSectionKeys(section, file, folder, false, v)) return result;
-        if (const std::string missing = lf_missingFile(folder, v.model, v.sim, v.texture, false); !missing.empty()) {
+        if (const std::string missing = lf_missingFile(listing, v.model, v.sim, v.texture, false); !missing.empty()) {
             lf_reportIncompleteSection(missing + " " + header + " does not exist");
             return result;
         }
@@ -341,18 +376,17 @@ std::list<LiveryData> lf_procesFltSimSection(int priority, std::vector<std::stri
 
 std::list<LiveryData> lf_searchLiveriesinFile(int priority, const fs::path& file)
 {
-    WorkerDone done;
     std::list<LiveryData> result;
     try {
-        if (!fs::exists(file)) return result;
         const fs::path folder = file.parent_path();
+        FolderListing listing(folder);
         std::vector<std::string> lines;
         if (!lf_readCfgLines(file, lines, false)) return result;
         if (!lf_checkFltsimNumbers(lines, file)) return result;
         const std::string type = lf_readAtcModel(file, lines);
         if (type.empty()) return result;
         lf_forEachSection(lines, lf_bracketInFirstSix, [&](std::vector<std::string>& section) {
-            std::list<LiveryData> records = lf_procesFltSimSection(priority, section, type, file, folder);
+            std::list<LiveryData> records = lf_procesFltSimSection(priority, section, type, file, folder, listing);
             result.merge(records, lf_liveryLess);
         });
         return result;
@@ -394,7 +428,7 @@ std::string lf_ivaoModelCode(const fs::path& file)
 }
 
 LiveryData lf_procesIvaoFltSimSection(int priority, std::vector<std::string>& section, const std::string& type,
-                                      const fs::path& file, const fs::path& folder)
+                                      const fs::path& file, const fs::path& folder, FolderListing& listing)
 {
     lf_dropTrailingLines(section);
     if (section.empty()) return {};
@@ -402,7 +436,7 @@ LiveryData lf_procesIvaoFltSimSection(int priority, std::vector<std::string>& se
     const std::string where = folder.string();
     SectionValues v;
     if (!lf_readSectionKeys(section, file, folder, true, v)) return {};
-    if (const std::string missing = lf_missingFile(folder, v.model, v.sim, v.texture, true); !missing.empty()) {
+    if (const std::string missing = lf_missingFile(listing, v.model, v.sim, v.texture, true); !missing.empty()) {
         lf_reportIncompleteSection(missing + " " + header + " does not exist");
         return {};
     }
@@ -437,19 +471,19 @@ LiveryData lf_procesIvaoFltSimSection(int priority, std::vector<std::string>& se
 
 std::list<LiveryData> lf_searchIvaoLiveriesInFile(int priority, const fs::path& file)
 {
-    WorkerDone done;
     std::list<LiveryData> result;
     try {
         const std::string type = lf_ivaoModelCode(file);
         if (type.empty()) return result;
         const fs::path folder = file.parent_path();
+        FolderListing listing(folder);
         std::vector<std::string> lines;
         if (!lf_readCfgLines(file, lines, true)) return result;
         if (!lf_checkFltsimNumbers(lines, file)) return result;
         lf_forEachSection(
             lines, [](const std::string& line) { return line.find('[') != std::string::npos; },
             [&](std::vector<std::string>& section) {
-                LiveryData record = lf_procesIvaoFltSimSection(priority, section, type, file, folder);
+                LiveryData record = lf_procesIvaoFltSimSection(priority, section, type, file, folder, listing);
                 if (!record.empty()) result.push_back(std::move(record));
             });
         return result;

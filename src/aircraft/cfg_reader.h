@@ -2,7 +2,8 @@
 // The reader of one aircraft configuration file, run as one task of the
 // livery scan: the file's type from its atc_model line, its [fltsim.N]
 // sections, and at most one livery per section. Everything refused is
-// reported in the scan's lists (scan_reports.h). Any number of tasks run at once.
+// reported in the scan's lists (scan_reports.h). Any number of tasks run at
+// once. Each file is read with one open, and its folder listed at most once.
 #include <cstdint>
 #include <filesystem>
 #include <list>
@@ -15,18 +16,22 @@
 inline constexpr std::uintmax_t kMaxCfgFileBytes = 10 * 1024 * 1024;
 
 // The task of a file outside the IVAO library: its liveries in livery order.
-// Ends with gf_workerDone() exactly once, also by an exception (which is
-// logged and passed on; the titles of its records are given back then).
+// An exception is logged and passed on; the titles of its records are given
+// back then.
 std::list<LiveryData> lf_searchLiveriesinFile(int priority, const std::filesystem::path& file);
 // The task of a file of the IVAO library: liveries in file order.
 std::list<LiveryData> lf_searchIvaoLiveriesInFile(int priority, const std::filesystem::path& file);
 
 // The file's checked type (a known type or a model fix's correct one), or "".
 std::string lf_readAtcModel(const std::filesystem::path& file, const std::vector<std::string>& lines);
+// The entries of a file's folder, listed once for the look-ups of all its sections.
+class FolderListing;
 // Zero or one livery of one section (its first line is the header).
 std::list<LiveryData> lf_procesFltSimSection(int priority, std::vector<std::string>& section, const std::string& type,
-                                             const std::filesystem::path& file, const std::filesystem::path& folder);
+                                             const std::filesystem::path& file, const std::filesystem::path& folder,
+                                             FolderListing& listing);
 // The type of an IVAO file from its folder name "IVAO_<code>", or "".
 std::string lf_ivaoModelCode(const std::filesystem::path& file);
 LiveryData lf_procesIvaoFltSimSection(int priority, std::vector<std::string>& section, const std::string& type,
-                                      const std::filesystem::path& file, const std::filesystem::path& folder);
+                                      const std::filesystem::path& file, const std::filesystem::path& folder,
+                                      FolderListing& listing);

@@ -13,7 +13,7 @@
 #include "foundation/program_folders.h"
 #include "foundation/run_state.h"
 #include "foundation/strings.h"
-#include "foundation/workers.h"
+#include "foundation/worker_pool.h"
 #include "platform/folders.h"
 #include "status/main_window.h"
 #include "status/messages.h"
@@ -22,11 +22,10 @@
 
 #include <fmt/format.h>
 
-#include <deque>
-#include <map>
 #include <exception>
-#include <future>
-#include <thread>
+#include <map>
+#include <memory>
+#include <string_view>
 
 namespace fs = std::filesystem;
 
@@ -37,29 +36,35 @@ constexpr std::size_t kMaxDescendLength = 250;
 // Whether the last scan's livery file was saved (a failed save keeps the scan asked for).
 bool lf_scanSaved = false;
 
-using FileTask = std::list<LiveryData> (*)(int, const fs::path&);
+// What one file task found (shared, so that the walk can take the records
+// out of the task's shared result).
+using FileResult = std::shared_ptr<std::list<LiveryData>>;
 
-// One started file task: its result and its thread, joined when collected.
-struct PendingTask {
-    std::future<std::list<LiveryData>> result;
-    std::thread thread;
-};
+std::list<LiveryData> lf_readLiveryFile(int priority, const fs::path& file, bool ivao)
+{
+    return ivao ? lf_searchIvaoLiveriesInFile(priority, file) : lf_searchLiveriesinFile(priority, file);
+}
+
+LiveryFileTask& lf_fileTask()
+{
+    static LiveryFileTask task = &lf_readLiveryFile;
+    return task;
+}
 
 bool lf_exitRequested() { return g_exiting.load() || g_finalExit.load(); }
 
-// Waits for the oldest task and appends its liveries to g_liveries (in the
-// order the tasks were started; the scan sorts the whole list once at its end).
-void lf_collectOldest(std::deque<PendingTask>& pending, const char* where)
+// Appends the liveries of a finished task to g_liveries (in the order the
+// tasks were started; the scan sorts the whole list once at its end).
+void lf_mergeResult(const std::shared_future<FileResult>& result, const char* where)
 {
-    PendingTask task = std::move(pending.front());
-    pending.pop_front();
     try {
-        std::list<LiveryData> records = task.result.get();
-        g_liveries.splice(g_liveries.end(), records);
+        g_liveries.splice(g_liveries.end(), *result.get());
+    } catch (const std::future_error&) {
+        // Not run: an exit request stopped the pool first.
+        if (!lf_exitRequested()) gf_logError(fmt::format("liveries search aborted, futs {}, task not run", where));
     } catch (const std::exception& e) {
         gf_logError(fmt::format("liveries search aborted, futs {}, {}", where, e.what()));
     }
-    if (task.thread.joinable()) task.thread.join();
 }
 
 bool lf_isConfigurationFile(const fs::directory_entry& entry)
@@ -71,22 +76,22 @@ bool lf_isConfigurationFile(const fs::directory_entry& entry)
     return gf_upperEquals("AIRCRAFT", stem) || gf_upperEquals("SIM", stem);
 }
 
-void lf_startTask(std::deque<PendingTask>& pending, int priority, const fs::path& file, const std::string& text)
+// The entry's path below the walked folder, as text after the folder's own text.
+std::string lf_entryText(const std::string& folderText, std::string_view folder, const fs::path& entry)
 {
-    gf_waitForWorkerSlot();
-    const bool ivao = text.find("ivao_x-csl") != std::string::npos || text.find("IVAO_MTL") != std::string::npos;
-    const FileTask body = ivao ? &lf_searchIvaoLiveriesInFile : &lf_searchLiveriesinFile;
-    std::packaged_task<std::list<LiveryData>(int, const fs::path&)> task(body);
-    PendingTask started{task.get_future(), {}};
-    ++g_runningWorkers;
-    try {
-        started.thread = std::thread(std::move(task), priority, file);
-    } catch (...) {
-        --g_runningWorkers;
-        pending.push_back(std::move(started));  // delivers a broken promise when collected
-        throw;
+    std::string_view rest = entry.native();
+    if (rest.substr(0, folder.size()) == folder) {
+        rest.remove_prefix(folder.size());
+        while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
+    } else {
+        rest = {};
     }
-    pending.push_back(std::move(started));
+    std::string text;
+    text.reserve(folderText.size() + 1 + rest.size());
+    text += folderText;
+    text += '/';
+    text += rest;
+    return text;
 }
 
 const char* lf_plural(std::size_t count) { return count == 1 ? "" : "s"; }
@@ -138,19 +143,32 @@ void lf_removePreviousScanFiles()
 
 void lf_searchLiveriesInFolder(int priority, const fs::path& folder, const std::string& folderText)
 {
-    std::deque<PendingTask> pending;
+    // The file tasks run on the scan pool (g_workerLimit threads). The walk
+    // goes on while they run: it waits only when the pool holds as many
+    // tasks as it takes, and takes the results in the walk's order as they
+    // are ready.
+    WorkerPool& pool = gf_scanPool();
+    const LiveryFileTask task = lf_fileTask();
+    InOrder<FileResult> results;
+    const auto inner = [](const std::shared_future<FileResult>& result) { lf_mergeResult(result, "inner"); };
     try {
+        const std::string_view folderNative = folder.native();
         fs::recursive_directory_iterator it(folder);
         for (; it != fs::recursive_directory_iterator(); ++it) {
             const fs::directory_entry& entry = *it;
             try {
                 // The folder's text as listed, and the path below it.
-                const std::string text = folderText + "/" + entry.path().lexically_relative(folder).generic_string();
+                const std::string text = lf_entryText(folderText, folderNative, entry.path());
                 if (text.find("airport") != std::string::npos || text.size() >= kMaxDescendLength)
                     it.disable_recursion_pending();
                 if (!lf_isConfigurationFile(entry)) continue;
-                lf_startTask(pending, priority, entry.path(), text);
-                if (pending.size() > static_cast<std::size_t>(g_workerLimit)) lf_collectOldest(pending, "inner");
+                if (lf_exitRequested()) break;
+                const bool ivao =
+                    text.find("ivao_x-csl") != std::string::npos || text.find("IVAO_MTL") != std::string::npos;
+                results.add(pool.submit([&task, priority, ivao, file = entry.path()] {
+                    return std::make_shared<std::list<LiveryData>>(task(priority, file, ivao));
+                }));
+                results.takeReady(inner);
             } catch (const std::exception& e) {
                 gf_logError(fmt::format("liveries search in {} aborted, cause: {}", entry.path().string(), e.what()));
             }
@@ -160,7 +178,14 @@ void lf_searchLiveriesInFolder(int priority, const fs::path& folder, const std::
                                 folder.string(), e.what()));
     }
     // Also after a failed walk: no task outlives it, and what the tasks found is kept.
-    while (!pending.empty()) lf_collectOldest(pending, "outer");
+    results.takeAll([](const std::shared_future<FileResult>& result) { lf_mergeResult(result, "outer"); });
+}
+
+LiveryFileTask gf_setLiveryFileTask(LiveryFileTask task)
+{
+    LiveryFileTask before = lf_fileTask();
+    lf_fileTask() = task ? std::move(task) : LiveryFileTask(&lf_readLiveryFile);
+    return before;
 }
 
 void lf_scanLiveryFolder(ScanCounters& counters, const std::string& folderText)

@@ -78,6 +78,7 @@ bool AirportFile::build(pugi::xml_document& doc, int mode, bool handmade) const
 {
     doc.reset();
     if (!gf_appendMeta(doc)) return false;
+    if (mode == generatedFile && !lf_appendMetaInfo(doc.child("meta"), kScanMarkKey, kScanMarkValue)) return false;
 
     pugi::xml_node parameters = doc.append_child("parameters");
     bool ok = lf_appendStringParameter(parameters, "airport_name", airportName);

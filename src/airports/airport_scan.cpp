@@ -1,7 +1,6 @@
 // The add-on airport scan (see airport_scan.h).
 #include "airports/airport_scan.h"
 
-#include <deque>
 #include <future>
 #include <mutex>
 #include <system_error>
@@ -23,6 +22,7 @@
 #include "foundation/run_state.h"
 #include "foundation/strings.h"
 #include "foundation/text_file.h"
+#include "foundation/worker_pool.h"
 #include "foundation/workers.h"
 #include "platform/folders.h"
 #include "status/main_window.h"
@@ -35,9 +35,6 @@ namespace fs = std::filesystem;
 std::atomic<int> g_offlineLearningCount{0};
 
 namespace {
-
-// An exit or restart is pending, or the user closed the program: no new tasks.
-bool lf_stopRequested() { return g_exiting || g_finalExit; }
 
 std::string lf_installPath() { return SIM_INSTALL_PATH.getValue(); }
 
@@ -176,11 +173,52 @@ void lf_scanConfiguredFolder(const std::string& folder)
     }
 }
 
+namespace {
+
+// What a decoding task of the walk gives back: its file, and the failure's
+// text (empty when it ended normally).
+struct DecodingOutcome {
+    fs::path file;
+    std::string failure;
+};
+
+DecodingOutcome lf_decodeOnWorker(const fs::path& file)
+{
+    ++g_runningWorkers;  // the task counts itself done at its end
+    try {
+        lf_toParkingPositions(file);
+        return {file, {}};
+    } catch (const std::exception& e) {
+        return {file, e.what()};
+    }
+}
+
+} // namespace
+
 void lf_scanFolder(const fs::path& folder)
 {
     gf_addScanReportLine("Scanning for addon airports in " + folder.string());
-    std::deque<std::future<void>> futures;
-    const auto limit = static_cast<std::size_t>(g_workerLimit < 1 ? 1 : g_workerLimit);
+    WorkerPool& pool = gf_scanPool();
+    InOrder<DecodingOutcome> outcomes;
+    // A task dropped at an exit request has no outcome (a broken promise).
+    const auto inner = [&](const std::shared_future<DecodingOutcome>& f) {
+        try {
+            const DecodingOutcome& o = f.get();
+            if (o.failure.empty()) return;
+            gf_addScanReportLine(fmt::format("===> airports search aborted, futs inner, {}, {}, {}", o.failure,
+                                             outcomes.size(), o.file.string()));
+        } catch (const std::future_error&) {
+        }
+    };
+    const auto outer = [&](const std::shared_future<DecodingOutcome>& f) {
+        try {
+            const DecodingOutcome& o = f.get();
+            if (o.failure.empty()) return;
+            gf_addScanReportLine(fmt::format("===> airports search in {} aborted, futs outer error: {}, in {}",
+                                             folder.string(), o.failure, o.file.string()));
+        } catch (const std::future_error&) {
+        }
+    };
     const auto iteratorProblem = [&](const std::error_code& ec) {
         gf_addScanReportLine(fmt::format("===> airports search in folder {} aborted because of iterator problem: {}",
                                          folder.string(), ec.message()));
@@ -204,38 +242,16 @@ void lf_scanFolder(const fs::path& folder)
             const std::string text = path.string();
             if (text.find("statics") != std::string::npos || text.find("_heliports") != std::string::npos) continue;
             if (!lf_hasAirportSection(path)) continue;
-            if (lf_stopRequested()) break;
-            gf_waitForWorkerSlot();
-            ++g_runningWorkers;
-            try {
-                futures.push_back(std::async(std::launch::async, [path] { lf_toParkingPositions(path); }));
-            } catch (...) {
-                gf_workerDone();
-                throw;
-            }
-            if (futures.size() > limit) {
-                try {
-                    futures.front().get();
-                } catch (const std::exception& e) {
-                    gf_addScanReportLine(fmt::format("===> airports search aborted, futs inner, \n{}\n{}\n{}", e.what(),
-                                                     futures.size(), text));
-                }
-                futures.pop_front();
-            }
+            if (lf_scanStopRequested()) break;
+            outcomes.add(pool.submit([path] { return lf_decodeOnWorker(path); }));
+            outcomes.takeReady(inner);
         } catch (const std::exception& e) {
             gf_addScanReportLine(
                 fmt::format("===> airports search in folder {} aborted, cause: {}", folder.string(), e.what()));
         }
     }
     if (ec) iteratorProblem(ec);
-    for (std::future<void>& f : futures) {
-        try {
-            f.get();
-        } catch (const std::exception& e) {
-            gf_addScanReportLine(
-                fmt::format("===> airports search in {} aborted, futs outer error: {}", folder.string(), e.what()));
-        }
-    }
+    outcomes.takeAll(outer);
 }
 
 bool lf_scanAirportFolders(const std::vector<std::string>& folders)
@@ -251,7 +267,10 @@ bool lf_scanAirportFolders(const std::vector<std::string>& folders)
         g_scanReportLines.clear();
         g_scanReportLines.reserve(2048);
     }
-    for (const std::string& folder : folders) lf_scanConfiguredFolder(folder);
+    {
+        const GeneratedFilesBatch batch;
+        for (const std::string& folder : folders) lf_scanConfiguredFolder(folder);
+    }
 
     fs::create_directories(g_scanLogPath.parent_path(), ec);
     if (gf_writeLinesToFile(gf_scanReportCopy(), g_scanLogPath)) gf_log(g_scanLogPath.string() + " written");

@@ -4,8 +4,9 @@
 // decoded by a task of its own, the report output/info/AirportsScanLog.txt,
 // and the copies of generated airport files worth learning off line in TBLO.
 //
-// Threads: the scan runs on the start-up thread; each chosen file is decoded on
-// a thread of its own, at most g_workerLimit at once (foundation/workers.h);
+// Threads: the scan runs on the start-up thread; the chosen files are decoded
+// by the scans' pool of g_workerLimit threads (foundation/worker_pool.h), their
+// outcomes reported in the walk's order;
 // the report has its own mutex (scan_report.h), the linking another
 // (scan_airport_files.h). The exit flags of the run state (g_exiting,
 // g_finalExit) stop new tasks; started tasks are always waited for.

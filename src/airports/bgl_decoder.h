@@ -61,19 +61,30 @@ bool lf_hasAirportSection(const std::filesystem::path& path);
 void lf_toParkingPositions(const std::filesystem::path& path);
 void lf_toParkingPositions(const std::filesystem::path& path, const AirportHandOver& handOver);
 
+// An exit or restart is pending, or the user closed the program: scan tasks
+// stop and no new one starts.
+bool lf_scanStopRequested();
+
 // The decoding of a loaded file: every airport section's subsections, their
-// airport records. Returns the number of airports handed over. Throws
-// std::out_of_range when a record's reads leave its subsection.
+// airport records. Each subsection table and each record area is read once (a
+// part overlapping one read before is skipped with a report line), so the
+// work is bounded by the file's size; the walk stops at an exit request.
+// Returns the number of airports handed over. Throws std::out_of_range when a
+// record's reads leave its subsection or the file.
 int lf_decodeBglAirports(const BglWords& words, const std::filesystem::path& path, const AirportHandOver& handOver);
 
 // Record readers.
 std::string lf_decodeIdentifierOrRegionCode(std::uint32_t packed, bool& ok);
-void lf_decodeAirport(const BglSpan& record, bool extended, const std::string& code, const std::filesystem::path& path,
+// Hands the airport over and answers true, unless a subrecord before or in
+// its parking list does not fit (report lines name the file and the airport).
+bool lf_decodeAirport(const BglSpan& record, bool extended, const std::string& code, const std::string& path,
                       const AirportHandOver& handOver);
 std::string lf_decodeAirportNAME(const BglSpan& subrecord);
 void lf_decodeHelipad(const BglSpan& subrecord, AirportFile& airport, BglDecodingState& state);
-void lf_decodeParkingList(const BglSpan& subrecord, AirportFile& airport, BglDecodingState& state, bool extended,
-                          const std::filesystem::path& path);
+// False (with a report line) when the list or one of its items does not fit
+// the list's size.
+bool lf_decodeParkingList(const BglSpan& subrecord, AirportFile& airport, BglDecodingState& state, bool extended,
+                          const std::string& path);
 std::string lf_parkingNamePrefix(std::uint8_t nameCode);
 void lf_renameDuplicateIds(AirportFile& airport);
 

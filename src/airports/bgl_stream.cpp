@@ -3,26 +3,57 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
+#include <istream>
 #include <stdexcept>
 
 #include <fmt/format.h>
 
+namespace {
+
+// The little-endian value of the bytes at p.
+template <typename T>
+T lf_loadLittleEndian(const unsigned char* p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::big) {
+        T swapped = 0;
+        for (std::size_t i = 0; i < sizeof v; ++i) swapped |= static_cast<T>(p[i]) << (8 * i);
+        v = swapped;
+    }
+    return v;
+}
+
+} // namespace
+
 BglWords::BglWords(std::string_view bytes) : values((bytes.size() + 3) / 4, 0), bytesBeforePadding(bytes.size())
 {
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        values[i / 4] |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) << (8 * (i % 4));
+    if (!bytes.empty()) std::memcpy(values.data(), bytes.data(), bytes.size());
+}
+
+BglWords::BglWords(std::istream& in, std::size_t bytes) : values((bytes + 3) / 4, 0), bytesBeforePadding(bytes)
+{
+    if (bytes == 0) return;
+    if (!in.read(reinterpret_cast<char*>(values.data()), static_cast<std::streamsize>(bytes))) {
+        throw std::runtime_error(fmt::format("read of {} bytes failed", bytes));
     }
 }
+
+const unsigned char* BglWords::bytes() const { return reinterpret_cast<const unsigned char*>(values.data()); }
 
 std::uint32_t BglWords::word(std::size_t i) const
 {
     if (i >= values.size()) throw std::out_of_range(fmt::format("word {} beyond the {} words of the file", i, values.size()));
-    return values[i];
+    return lf_loadLittleEndian<std::uint32_t>(bytes() + 4 * i);
 }
 
 std::uint8_t BglWords::byte(std::size_t offset) const
 {
-    return static_cast<std::uint8_t>((word(offset / 4) >> (8 * (offset % 4))) & 0xFF);
+    if (offset >= 4 * values.size()) {
+        throw std::out_of_range(fmt::format("byte {} beyond the {} words of the file", offset, values.size()));
+    }
+    return bytes()[offset];
 }
 
 BglSpan::BglSpan(const BglWords& words) : BglSpan(&words, 0, words.size(), words.size()) {}
@@ -49,6 +80,13 @@ bool BglSpan::readable(std::size_t byteOffset, std::size_t count) const
     return byteOffset <= room && count <= room - byteOffset;
 }
 
+bool BglSpan::fits(std::size_t byteOffset, std::size_t count) const
+{
+    if (firstWord > declaredWord) return false;
+    const std::size_t room = (declaredWord - firstWord) * 4;
+    return byteOffset <= room && count <= room - byteOffset;
+}
+
 void BglSpan::check(std::size_t byteOffset, std::size_t count) const
 {
     if (!readable(byteOffset, count)) {
@@ -57,29 +95,30 @@ void BglSpan::check(std::size_t byteOffset, std::size_t count) const
     }
 }
 
-std::uint8_t BglSpan::u8(std::size_t byteOffset) const
+const unsigned char* BglSpan::at(std::size_t byteOffset, std::size_t count) const
 {
-    check(byteOffset, 1);
-    return file->byte(firstWord * 4 + byteOffset);
+    check(byteOffset, count);
+    return file->bytes() + firstWord * 4 + byteOffset;
 }
+
+std::uint8_t BglSpan::u8(std::size_t byteOffset) const { return *at(byteOffset, 1); }
 
 std::uint16_t BglSpan::u16(std::size_t byteOffset) const
 {
-    check(byteOffset, 2);
-    const std::size_t at = firstWord * 4 + byteOffset;
-    return static_cast<std::uint16_t>(file->byte(at) | (file->byte(at + 1) << 8));
+    return lf_loadLittleEndian<std::uint16_t>(at(byteOffset, 2));
 }
 
 std::uint32_t BglSpan::u32(std::size_t byteOffset) const
 {
-    check(byteOffset, 4);
-    const std::size_t at = firstWord * 4 + byteOffset;
-    if (at % 4 == 0) return file->word(at / 4);
-    std::uint32_t v = 0;
-    for (std::size_t i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(file->byte(at + i)) << (8 * i);
-    return v;
+    return lf_loadLittleEndian<std::uint32_t>(at(byteOffset, 4));
 }
 
 std::int32_t BglSpan::i32(std::size_t byteOffset) const { return static_cast<std::int32_t>(u32(byteOffset)); }
 
 float BglSpan::f32(std::size_t byteOffset) const { return std::bit_cast<float>(u32(byteOffset)); }
+
+std::string BglSpan::text(std::size_t byteOffset, std::size_t count) const
+{
+    const unsigned char* p = at(byteOffset, count);
+    return std::string(reinterpret_cast<const char*>(p), count);
+}

@@ -15,6 +15,7 @@
 // Threads: a BglWords is owned by one scan task; spans are values over it.
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,9 @@ class BglWords {
 public:
     BglWords() = default;
     explicit BglWords(std::string_view bytes);
+    // The next `bytes` bytes of the stream, read straight into the words;
+    // std::runtime_error when fewer can be read.
+    BglWords(std::istream& in, std::size_t bytes);
 
     std::size_t size() const { return values.size(); }
     std::size_t byteSize() const { return bytesBeforePadding; }  // the file's size before padding
@@ -30,6 +34,8 @@ public:
     std::uint32_t word(std::size_t i) const;
     // One byte at a byte offset of the padded words; std::out_of_range past the end.
     std::uint8_t byte(std::size_t offset) const;
+    // The file's bytes, padded to whole words.
+    const unsigned char* bytes() const;
 
 private:
     std::vector<std::uint32_t> values;
@@ -56,12 +62,19 @@ public:
     std::uint32_t u32(std::size_t byteOffset) const;
     std::int32_t i32(std::size_t byteOffset) const;
     float f32(std::size_t byteOffset) const;
+    // `count` bytes from the offset as text.
+    std::string text(std::size_t byteOffset, std::size_t count) const;
     // True when `count` bytes from the offset can be read.
     bool readable(std::size_t byteOffset, std::size_t count) const;
+    // True when `count` bytes from the offset lie inside the declared size
+    // (whether or not the file holds them).
+    bool fits(std::size_t byteOffset, std::size_t count) const;
 
 private:
     BglSpan(const BglWords* words, std::size_t first, std::size_t declared, std::size_t readable);
     void check(std::size_t byteOffset, std::size_t count) const;
+    // The checked bytes of a field.
+    const unsigned char* at(std::size_t byteOffset, std::size_t count) const;
 
     const BglWords* file;
     std::size_t firstWord;

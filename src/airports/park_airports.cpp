@@ -52,9 +52,11 @@ std::string lf_plural(std::size_t n) { return n > 1 ? "s" : ""; }
 // The trimmed fields of a line; a comma at the end of the line (before any
 // blanks and the CR of a CR LF line end) gives no empty last field, so the
 // "EDDF," and "EDDF,A1," the program writes read back as one and two fields.
-std::vector<std::string> lf_fields(const std::string& line)
+// The CR of a CR LF line end goes first, so that such a line reads as its LF twin.
+std::vector<std::string> lf_fields(std::string_view line)
 {
-    std::vector<std::string> fields = gf_splitComma(line);
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::vector<std::string> fields = gf_splitComma(std::string(line));
     if (fields.size() > 1 && fields.back().empty()) fields.pop_back();
     return fields;
 }

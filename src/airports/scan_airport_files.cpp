@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <system_error>
 
@@ -14,6 +15,8 @@
 #include "foundation/log.h"
 #include "foundation/strings.h"
 #include "foundation/text_file.h"
+#include "foundation/xml.h"
+#include "platform/durable_file.h"
 
 namespace fs = std::filesystem;
 
@@ -26,8 +29,29 @@ constexpr const char* kUnknown = "unknown";
 
 ArchiveIndex g_archiveIndex;  // guarded by g_archiveLinkMutex
 
+// What this scan generated into a file: the stands and the scenery file they
+// came from. More stands win; equal counts go to the scenery file later in
+// path order, so every scan keeps the same one whatever order its tasks end in.
+struct Generated {
+    std::size_t stands;
+    std::string bglPath;
+    std::shared_ptr<std::mutex> writing;  // held while the file is written
+
+    bool outranks(std::size_t otherStands, const std::string& otherPath) const
+    {
+        return stands > otherStands || (stands == otherStands && bglPath > otherPath);
+    }
+};
+void lf_reportKept(const std::string& file, const Generated& kept)
+{
+    gf_addScanReportLine(
+        fmt::format("===> {} was generated from {} with {} positions, kept", file, kept.bglPath, kept.stands));
+}
+
 std::mutex g_generatedMutex;
-std::map<std::string, std::size_t> g_generatedStands;  // generated file path -> its stands, this scan
+std::map<std::string, Generated> g_generated;  // generated file path -> what it holds, this scan
+bool g_batchOpen = false;                      // a GeneratedFilesBatch is open
+std::set<fs::path> g_foldersToForce;           // folders written into while it is
 
 // The file may be written by the scan: a file of the user's is kept and reported.
 bool lf_scanMayWrite(const fs::path& file)
@@ -37,11 +61,32 @@ bool lf_scanMayWrite(const fs::path& file)
     return false;
 }
 
+// The user's own airport file of the code (one not written by a scan) that the
+// lookup takes only after `file` (the order of gf_findAirportFile); empty when
+// there is none. A scan's file there would put the user's out of use.
+fs::path lf_usersFileAfter(const fs::path& file, const std::string& icao)
+{
+    const fs::path inLookupOrder[] = {g_thirdPartyFolder / gf_txtFileName(icao), g_thirdPartyFolder / gf_xmlFileName(icao),
+                                      g_simaddonFolder / gf_txtFileName(icao), g_simaddonFolder / gf_xmlFileName(icao)};
+    bool after = false;
+    for (const fs::path& candidate : inLookupOrder) {
+        std::error_code ec;
+        if (after && fs::exists(candidate, ec) && !gf_mayScanWrite(candidate)) return candidate;
+        if (candidate == file) after = true;
+    }
+    return {};
+}
+
 // The redirect file ICAO.txt in the folder, holding the archive path.
 bool lf_writeRedirect(const fs::path& folder, const std::string& icao, const std::string& archivePath)
 {
     const fs::path file = folder / gf_txtFileName(icao);
     if (!lf_scanMayWrite(file)) return false;
+    if (const fs::path users = lf_usersFileAfter(file, icao); !users.empty()) {
+        gf_addScanReportLine(fmt::format("===> {} is the user's own airport file: kept in use, {} not linked to {}",
+                                         users.string(), icao, archivePath));
+        return false;
+    }
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (!gf_writeTextFile(archivePath, file, true)) {
@@ -63,7 +108,7 @@ void gf_setArchiveIndex(ArchiveIndex index)
 void gf_resetGeneratedCodes()
 {
     const std::lock_guard<std::mutex> lock(g_generatedMutex);
-    g_generatedStands.clear();
+    g_generated.clear();
 }
 
 bool lf_isSafePublisherName(const std::string& name)
@@ -141,7 +186,7 @@ bool AirportFile::linkToArchive(int& archivedPositions, const fs::path& bglFile)
 {
     const std::lock_guard<std::mutex> lock(g_archiveLinkMutex);
     archivedPositions = 0;
-    bglPath = bglFile.string();
+    bglPath = gf_xmlSafeText(bglFile.string());
     publisher = gf_publisherFromFileName(bglPath);
     if (publisher == kUnknown) return false;
     const bool linked = publisher == kSimaddon ? lf_linkSimaddonAirport(code)
@@ -164,22 +209,68 @@ void AirportFile::generate()
     std::sort(stands.begin(), stands.end(), [](const Stand& a, const Stand& b) { return a.name < b.name; });
 
     const fs::path file = folder / fileName;
-    const std::lock_guard<std::mutex> lock(g_generatedMutex);
-    const auto before = g_generatedStands.find(file.string());
-    if (before != g_generatedStands.end() && before->second > count) {
-        gf_addScanReportLine(fmt::format("===> {} was generated from another file with {} positions, kept",
-                                         file.string(), before->second));
-        return;
+    const std::string key = file.string();
+    // The claim on the file is decided under the scan's lock; the write runs
+    // under the file's own lock, so that tasks writing other files do not wait.
+    std::shared_ptr<std::mutex> writing;
+    FolderForce force = FolderForce::now;
+    {
+        const std::lock_guard<std::mutex> lock(g_generatedMutex);
+        const auto before = g_generated.find(key);
+        if (before != g_generated.end() && before->second.outranks(count, bglPath)) {
+            lf_reportKept(key, before->second);
+            return;
+        }
+        if (!lf_scanMayWrite(file)) return;
+        if (const fs::path users = lf_usersFileAfter(file, code); !users.empty()) {
+            gf_addScanReportLine(fmt::format("===> {} is the user's own airport file: kept in use, {} not written",
+                                             users.string(), key));
+            return;
+        }
+        writing = before != g_generated.end() ? before->second.writing : std::make_shared<std::mutex>();
+        g_generated[key] = Generated{count, bglPath, writing};
+        if (g_batchOpen) force = FolderForce::byCaller;
     }
-    if (!lf_scanMayWrite(file)) return;
+    const auto stillClaimed = [&] {
+        const auto claim = g_generated.find(key);
+        return claim != g_generated.end() && claim->second.stands == count && claim->second.bglPath == bglPath;
+    };
     fs::create_directories(folder);
-    if (write(file, generatedFile, false)) {
-        g_generatedStands[file.string()] = count;
+    const std::lock_guard<std::mutex> fileLock(*writing);
+    {
+        const std::lock_guard<std::mutex> lock(g_generatedMutex);
+        if (!stillClaimed()) {  // a file with more stands took it meanwhile
+            if (const auto claim = g_generated.find(key); claim != g_generated.end()) lf_reportKept(key, claim->second);
+            return;
+        }
+    }
+    pugi::xml_document doc;
+    const bool written = build(doc, generatedFile, false) && gf_writeXmlAtomically(doc, file, force);
+    const std::lock_guard<std::mutex> lock(g_generatedMutex);
+    if (written) {
+        if (force == FolderForce::byCaller) g_foldersToForce.insert(folder);
         gf_noteScanWritten(file);
         g_airportScanSucceeded = true;
     } else {
-        gf_addScanReportLine(fmt::format("===> Generating {} did not succeed", file.string()));
+        if (stillClaimed()) g_generated.erase(key);
+        gf_addScanReportLine(fmt::format("===> Generating {} did not succeed", key));
     }
+}
+
+GeneratedFilesBatch::GeneratedFilesBatch()
+{
+    const std::lock_guard<std::mutex> lock(g_generatedMutex);
+    g_batchOpen = true;
+    gf_deferScanWrittenNotes();
+}
+
+GeneratedFilesBatch::~GeneratedFilesBatch()
+{
+    const std::lock_guard<std::mutex> lock(g_generatedMutex);
+    for (const fs::path& folder : g_foldersToForce) gf_forceFolder(folder);
+    g_foldersToForce.clear();
+    g_batchOpen = false;
+    gf_appendDeferredScanWrittenNotes();
 }
 
 void gf_handOverScannedAirport(AirportFile& airport, const fs::path& bglPath)

@@ -53,6 +53,18 @@ std::optional<std::string> lf_thirdpartyArchivePath(const std::string& publisher
 bool lf_linkSimaddonAirport(const std::string& icao);
 bool lf_linkThirdpartyAirport(const std::string& publisher, const std::string& icao, int& archivedPositions);
 
+// While a batch is open (the walk of a scan), generated airport files are
+// each written whole before their rename, and the folders they go to are
+// forced to the disk once when the batch closes instead of after every file;
+// the list of written files gets their lines then too, in one write.
+class GeneratedFilesBatch {
+public:
+    GeneratedFilesBatch();
+    ~GeneratedFilesBatch();  // forces the folders written into
+    GeneratedFilesBatch(const GeneratedFilesBatch&) = delete;
+    GeneratedFilesBatch& operator=(const GeneratedFilesBatch&) = delete;
+};
+
 // The decoder's hand-over in the program: link, then generate when not linked
 // or when the archived file has fewer positions (publishers but "simaddon").
 void gf_handOverScannedAirport(AirportFile& airport, const std::filesystem::path& bglPath);

@@ -15,6 +15,7 @@ extern std::mutex g_scanReportMutex;
 // Set whenever an airport file was linked or generated; cleared when a scan starts.
 extern std::atomic<bool> g_airportScanSucceeded;
 
+// Adds the line, its line breaks turned into blanks.
 void gf_addScanReportLine(const std::string& line);
 // A copy of the lines so far (tests, the end of the scan).
 std::vector<std::string> gf_scanReportCopy();

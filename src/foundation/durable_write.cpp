@@ -70,6 +70,11 @@ bool gf_writeFileDurably(const fs::path& path, std::string_view bytes)
     return gf_replaceFileDurably(path, lf_tempPath(path), bytes);
 }
 
+bool gf_writeFileLeavingFolder(const fs::path& path, std::string_view bytes)
+{
+    return gf_replaceFileLeavingFolder(path, lf_tempPath(path), bytes);
+}
+
 bool gf_copyFileDurably(const fs::path& from, const fs::path& to)
 {
     return gf_copyFileDurably(from, to, lf_tempPath(to));

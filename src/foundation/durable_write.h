@@ -18,6 +18,10 @@ inline constexpr std::string_view kPartialDownloadSuffix = ".part";
 // file, the folder forced); false when the file cannot be written: the old
 // file then stays as it was.
 bool gf_writeFileDurably(const std::filesystem::path& path, std::string_view bytes);
+// The same without forcing the folder, for many files written into one folder
+// in a row, which is then forced once (gf_forceFolder, platform/durable_file.h):
+// the file is whole before its rename either way.
+bool gf_writeFileLeavingFolder(const std::filesystem::path& path, std::string_view bytes);
 // Copies the file the same way; false (errno set) when it cannot be copied.
 bool gf_copyFileDurably(const std::filesystem::path& from, const std::filesystem::path& to);
 // Appends the bytes (whole lines) in one write, forced to the disk; false when

@@ -101,18 +101,32 @@ CharacterEncoding gf_encodingOfBytes(std::string_view start)
     return CharacterEncoding::ANSI;
 }
 
+namespace {
+
+// Opens the file to read its bytes (a folder is not opened); the error number
+// when it cannot be opened, else 0.
+int lf_openBytes(const std::filesystem::path& path, std::ifstream& in, std::ios::openmode extra)
+{
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        return EISDIR;
+    }
+    in.open(path, std::ios::binary | extra);
+    return in.is_open() ? 0 : (errno != 0 ? errno : ENOENT);
+}
+
+void lf_logCannotOpen(const std::filesystem::path& path, int err)
+{
+    gf_log(fmt::format("cannot open file {} for character encoding, err: {}", path.string(), err));
+}
+
+}  // namespace
+
 CharacterEncoding lf_characterEncoding(const std::filesystem::path& path)
 {
     std::ifstream in;
-    std::error_code ec;
-    if (!std::filesystem::is_directory(path, ec)) {
-        in.open(path, std::ios::binary);
-    } else {
-        errno = EISDIR;
-    }
-    if (!in.is_open()) {
-        const int err = errno;
-        gf_log(fmt::format("cannot open file {} for character encoding, err: {}", path.string(), err));
+    if (const int err = lf_openBytes(path, in, {}); err != 0) {
+        lf_logCannotOpen(path, err);
         return CharacterEncoding::none_found;
     }
     std::string start(kEncodingProbeBytes, '\0');
@@ -281,4 +295,29 @@ bool gf_writeLinesToFile(const std::vector<std::string>& lines, const std::files
 bool gf_writeListToFile(const std::list<std::string>& lines, const std::filesystem::path& path)
 {
     return gf_writeFileDurably(path, lf_joinLines(lines));
+}
+
+bool gf_readFileBytes(const std::filesystem::path& path, std::string& bytes, std::uintmax_t limit, bool& tooLarge)
+{
+    tooLarge = false;
+    std::ifstream in;
+    if (const int err = lf_openBytes(path, in, std::ios::ate); err != 0) {
+        if (err != ENOENT) {
+            lf_logCannotOpen(path, err);
+        }
+        return false;
+    }
+    const std::streamoff size = in.tellg();
+    if (size < 0) {
+        return false;
+    }
+    if (static_cast<std::uintmax_t>(size) > limit) {
+        tooLarge = true;
+        return false;
+    }
+    bytes.resize(static_cast<std::size_t>(size));
+    in.seekg(0);
+    in.read(bytes.data(), static_cast<std::streamsize>(size));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return !in.bad();
 }

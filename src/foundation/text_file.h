@@ -7,6 +7,7 @@
 //
 // Lines: a line ends at LF; a CR directly before the LF is not part of it; a
 // last line without LF is delivered; a final LF adds no empty line.
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <list>
@@ -43,6 +44,11 @@ bool lf_readTextFileByEncoding(CharacterEncoding encoding, const std::filesystem
 // Probe, then read: the entry point for files of unknown encoding. False when
 // the file cannot be read completely.
 bool gf_readExtTextFileToStringVector(const std::filesystem::path& path, std::vector<std::string>& lines);
+
+// The file read into memory with one open: false when it cannot be opened
+// (logged as by the probe; a file that is gone is not logged) or read, and
+// when it has more than `limit` bytes (`tooLarge` set then, nothing read).
+bool gf_readFileBytes(const std::filesystem::path& path, std::string& bytes, std::uintmax_t limit, bool& tooLarge);
 
 // Splits bytes into lines by the rules above (appending).
 void gf_splitLines(std::string_view bytes, std::vector<std::string>& lines);

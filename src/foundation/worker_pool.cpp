@@ -50,6 +50,12 @@ WorkerPool::~WorkerPool()
 
 bool WorkerPool::stopRequested() const { return stopRequested_(); }
 
+std::size_t WorkerPool::inFlight() const
+{
+    std::lock_guard lock(mutex_);
+    return queue_.size() + running_;
+}
+
 void WorkerPool::lf_dropQueuedOnStop()
 {
     if (queue_.empty() || !stopRequested_()) return;
@@ -106,15 +112,27 @@ void WorkerPool::lf_work()
     }
 }
 
+namespace {
+
+std::mutex s_scanPoolMutex;
+std::unique_ptr<WorkerPool> s_scanPool;
+
+} // namespace
+
 WorkerPool& gf_scanPool()
 {
-    static std::mutex poolMutex;
-    static std::unique_ptr<WorkerPool> pool;
-    std::lock_guard lock(poolMutex);
+    std::lock_guard lock(s_scanPoolMutex);
+    std::unique_ptr<WorkerPool>& pool = s_scanPool;
     const int limit = g_workerLimit < 1 ? 1 : g_workerLimit;
     if (!pool || pool->threadCount() != limit) {
         pool.reset();
         pool = std::make_unique<WorkerPool>(limit);
     }
     return *pool;
+}
+
+std::size_t gf_scanPoolTasks()
+{
+    std::lock_guard lock(s_scanPoolMutex);
+    return s_scanPool ? s_scanPool->inFlight() : 0;
 }

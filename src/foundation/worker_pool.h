@@ -53,6 +53,8 @@ public:
     void waitIdle();
 
     int threadCount() const { return static_cast<int>(threads_.size()); }
+    // Tasks queued or running now.
+    std::size_t inFlight() const;
     std::size_t maxInFlight() const { return maxInFlight_; }
     bool stopRequested() const;
 
@@ -77,6 +79,8 @@ private:
 // first call. Built anew only when g_workerLimit has changed since (the
 // start-up thread calls it between scans, when no task of it runs).
 WorkerPool& gf_scanPool();
+// The scan pool's tasks queued or running; 0 when it was never started.
+std::size_t gf_scanPoolTasks();
 
 // The results of submitted tasks, handed back in submission order. `take`
 // gets each result as a shared future and reads it (or the task's exception)

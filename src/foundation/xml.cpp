@@ -2,10 +2,12 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <string>
 #include <sstream>
 
 #include <fmt/format.h>
 
+#include "base/utf.h"
 #include "foundation/durable_write.h"
 #include "foundation/log.h"
 #include "foundation/options.h"
@@ -38,6 +40,18 @@ double gf_attributeDouble(const pugi::xml_node& node, const std::string& name)
 }
 
 std::string lf_metaXPath(std::string_view key) { return fmt::format("/meta/info[@name='{}']", key); }
+
+std::string gf_xmlSafeText(std::string_view bytes)
+{
+    std::string text;
+    if (gf_isUtf8(bytes)) {
+        text.assign(bytes);
+    } else {
+        gf_windows1252ToUtf8(bytes, text);
+    }
+    std::erase_if(text, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+    return text;
+}
 
 bool lf_appendMetaInfo(pugi::xml_node meta, const std::string& key, const std::string& value)
 {
@@ -86,11 +100,12 @@ bool gf_checkMeta(const pugi::xml_document& doc)
     return false;
 }
 
-bool gf_writeXmlAtomically(const pugi::xml_document& doc, const std::filesystem::path& path)
+bool gf_writeXmlAtomically(const pugi::xml_document& doc, const std::filesystem::path& path, FolderForce force)
 {
     std::ostringstream out;
     doc.save(out);
-    return out && gf_writeFileDurably(path, out.str());
+    if (!out) return false;
+    return force == FolderForce::now ? gf_writeFileDurably(path, out.str()) : gf_writeFileLeavingFolder(path, out.str());
 }
 
 bool gf_saveXml(const pugi::xml_document& doc, const std::filesystem::path& path)

@@ -96,7 +96,6 @@
     X(mainLoop, void, trafficTick, ()) \
     X(mainLoop, void, drainSimEvents, ()) \
     X(mainLoop, bool, takeNewSecond, ()) /* compare-exchange true -> false */ \
-    X(mainLoop, bool, newSecondPending, ()) \
     X(mainLoop, void, emptyPositionBuffers, ()) \
     X(mainLoop, void, handleParkAirport, (bool atStart)) \
     X(mainLoop, void, refreshReaderIndicators, ()) \

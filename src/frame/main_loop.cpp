@@ -114,10 +114,12 @@ void mainLoop() {
         // The run has started, with or without a RealTraffic handshake: the scan
         // options no longer restart at once.
         g_startingUp = false;
+        // The ticks keep the steady clock: the deadline only ever moves on by one
+        // tick, so a tick that ends late is followed by ticks without a sleep
+        // until the loop has caught up, and the path times (counted in ticks)
+        // stay in step with the feed's reports however busy the machine is.
         while (lf_tick()) {
-            const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - sv.steadyNow());
-            if (remaining.count() > 0) sv.sleepUntil(deadline);
-            if (sv.newSecondPending()) deadline = sv.steadyNow();
+            if (deadline > sv.steadyNow()) sv.sleepUntil(deadline);
             deadline += kTick;
         }
     } catch (...) {

@@ -16,6 +16,7 @@
 #include "foundation/run_state.h"
 #include "foundation/sim_detect.h"
 #include "foundation/week_time.h"
+#include "foundation/worker_pool.h"
 #include "foundation/workers.h"
 #include "frame/command_actions.h"
 #include "frame/main_loop.h"
@@ -179,7 +180,6 @@ bool takeNewSecond() {
     bool expected = true;
     return g_newSecond.compare_exchange_strong(expected, false);
 }
-bool newSecondPending() { return g_newSecond.load(); }
 // No positions are sent while the flight does not run.
 void emptyPositionBuffers() {
     std::lock_guard lock(g_simConnectMutex);
@@ -247,7 +247,8 @@ void resetTraffic() {
 void postStart() { shell::gf_shell().postAppMessage(shell::WM_APP_START); }
 void postExit() { shell::gf_shell().postAppMessage(shell::WM_APP_EXIT); }
 bool mainWindowExists() { return g_mainWindow.hwnd; }
-int runningWorkers() { return g_runningWorkers.load(); }
+// The scan tasks of the worker throttle and of the scan pool.
+int runningWorkers() { return g_runningWorkers.load() + static_cast<int>(gf_scanPoolTasks()); }
 
 // ---- the clock of every wait ----
 void sleepFor(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }

@@ -37,6 +37,15 @@ void lf_startReader(const std::function<void(std::uint16_t)>& body, std::uint16_
     std::jthread([body, port] { body(port); }).detach();
 }
 
+} // namespace
+
+RunTimings& gf_runTimings() {
+    static RunTimings timings;
+    return timings;
+}
+
+namespace {
+
 void lf_runSteps() {
     auto& sv = gf_frameServices();
     sv.showRealTrafficConnected(false);
@@ -66,7 +75,7 @@ void lf_runSteps() {
     lf_startReader(sv.runWeatherReader, kWeatherPort);
     // An exit during the two seconds has stopped the readers already: the second
     // one is not started then.
-    if (!lf_sleepUnlessExit(2s)) return;
+    if (!lf_sleepUnlessExit(gf_runTimings().trafficReaderDelay)) return;
     lf_startReader(sv.runTrafficReader, kTrafficPort);
     sv.sendUserPosition();
     sv.setReferencePosition(sv.userAircraftPosition());

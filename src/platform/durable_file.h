@@ -15,6 +15,14 @@
 // written (the file is in place).
 bool gf_replaceFileDurably(const std::filesystem::path& path, const std::filesystem::path& temp,
                            std::string_view bytes);
+// The same without forcing the folder: the file is whole on the disk before
+// the rename, so after a crash the old or the new file stands; the rename
+// lasts once gf_forceFolder has forced the folder. For many files written
+// into one folder in a row, which then force it once.
+bool gf_replaceFileLeavingFolder(const std::filesystem::path& path, const std::filesystem::path& temp,
+                                 std::string_view bytes);
+// Forces the folder's entries (renames into it) to the disk.
+void gf_forceFolder(const std::filesystem::path& folder);
 // The same with the bytes of the file `from` (which stays as it is).
 bool gf_copyFileDurably(const std::filesystem::path& from, const std::filesystem::path& to,
                         const std::filesystem::path& temp);

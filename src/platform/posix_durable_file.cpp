@@ -56,7 +56,8 @@ bool lf_replaceable(const std::filesystem::path& path) {
 }
 
 template <typename Fill>
-bool lf_replaceThrough(const std::filesystem::path& path, const std::filesystem::path& temp, Fill fill) {
+bool lf_replaceThrough(const std::filesystem::path& path, const std::filesystem::path& temp, bool forceFolder,
+                       Fill fill) {
     if (!lf_replaceable(path)) return false;
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
@@ -75,7 +76,7 @@ bool lf_replaceThrough(const std::filesystem::path& path, const std::filesystem:
         errno = failure;
         return false;
     }
-    lf_syncFolder(path.parent_path());
+    if (forceFolder) lf_syncFolder(path.parent_path());
     return true;
 }
 
@@ -83,14 +84,21 @@ bool lf_replaceThrough(const std::filesystem::path& path, const std::filesystem:
 
 bool gf_replaceFileDurably(const std::filesystem::path& path, const std::filesystem::path& temp,
                            std::string_view bytes) {
-    return lf_replaceThrough(path, temp, [bytes](int fd) { return lf_writeAll(fd, bytes); });
+    return lf_replaceThrough(path, temp, true, [bytes](int fd) { return lf_writeAll(fd, bytes); });
 }
+
+bool gf_replaceFileLeavingFolder(const std::filesystem::path& path, const std::filesystem::path& temp,
+                                 std::string_view bytes) {
+    return lf_replaceThrough(path, temp, false, [bytes](int fd) { return lf_writeAll(fd, bytes); });
+}
+
+void gf_forceFolder(const std::filesystem::path& folder) { lf_syncFolder(folder); }
 
 bool gf_copyFileDurably(const std::filesystem::path& from, const std::filesystem::path& to,
                         const std::filesystem::path& temp) {
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return false;
-    const bool copied = lf_replaceThrough(to, temp, [in](int fd) { return lf_copyAll(in, fd); });
+    const bool copied = lf_replaceThrough(to, temp, true, [in](int fd) { return lf_copyAll(in, fd); });
     const int saved = errno;
     ::close(in);
     errno = saved;

@@ -23,6 +23,11 @@ struct ParkAirportFilter {
     double elevation = 0.0;   // feet
 };
 
+// Ground traffic within this radius of the park airport is the park
+// airport's own: the feed's ground reports are taken only there, and an
+// aircraft that lands there lands at the park airport's elevation.
+inline constexpr double kParkAirportGroundNm = 5.0;
+
 // Called when a park airport becomes active or is left (empty code).
 void gf_setParkAirportFilter(const ParkAirportFilter& airport);
 ParkAirportFilter gf_parkAirportFilter();

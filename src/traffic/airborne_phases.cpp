@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 
 #include "foundation/log.h"
@@ -44,6 +45,15 @@ int32_t lf_tick() { return g_tickCounter.load(); }
 
 bool lf_largeCategory(uint32_t category) { return category >= 1 && category <= 3; }
 
+// The park airport's elevation for an aircraft that lands at `point`: only
+// at the park airport itself. Anywhere else the ground lies at a height the
+// park airport says nothing about.
+std::optional<double> lf_parkElevationAt(const LatLon& point) {
+    const ParkAirportFilter park = gf_parkAirportFilter();
+    if (park.code.empty() || gf_distanceNm(point, {park.lat, park.lon}) > kParkAirportGroundNm) return std::nullopt;
+    return park.elevation;
+}
+
 }  // namespace
 
 const CategoryFlight& motion::categoryFlight(uint32_t category) { return kCategoryFlight.at(category); }
@@ -77,11 +87,12 @@ void LiveAircraft::startAirSegment() {
                                                         : std::min(s, maxClimbStep);
             }
         } else if (front.airborne) {
-            // Landing.
+            // Landing: down to the park airport's elevation where it lands
+            // there, else at a steady rate until the flare takes over.
             const int32_t qnh = g_qnh.load();
-            const ParkAirportFilter park = gf_parkAirportFilter();
-            if (qnh <= 1013 && !park.code.empty())
-                altitudeStep = (park.elevation - position.altitude) / n;
+            const std::optional<double> elevation = lf_parkElevationAt(at(next));
+            if (qnh <= 1013 && elevation)
+                altitudeStep = (*elevation - position.altitude) / n;
             else
                 descendAt(qnh > 1013 ? flareDescentRate() : -601.0);
             setGear(1);
@@ -346,10 +357,7 @@ void LiveAircraft::attitudeTick() {
     if (agl <= 400.0 && approachConfig && !onGround) {
         switch (flareStage) {
             case 0: {
-                if (!airportElevation) {
-                    const ParkAirportFilter park = gf_parkAirportFilter();
-                    if (!park.code.empty()) airportElevation = park.elevation;
-                }
+                if (!airportElevation) airportElevation = lf_parkElevationAt(at(p));
                 const double h = airportElevation ? p.altitude - *airportElevation : agl;
                 heightAboveAirport = h;
                 if (std::min(agl, h) <= staticCg + 30.0) {

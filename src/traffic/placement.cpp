@@ -13,6 +13,7 @@
 #include "airports/stand_choice.h"
 #include "airports/stand_learning.h"
 #include "traffic/collision_rules.h"
+#include "traffic/live_index.h"
 #include "traffic/removal_rules.h"
 #include "foundation/geometry.h"
 #include "foundation/options.h"
@@ -274,6 +275,7 @@ void lf_createLive(TrafficRecord& record) {
     data.hexid = hexid;
     data.applyMotion();
     g_liveAircraft.emplace_back(first, std::move(data), reportTime);
+    gf_liveAircraftChanged();
 }
 
 void lf_tryPlaceLive(LiveAircraft& aircraft) {

@@ -81,6 +81,14 @@ public:
         --m_count;
     }
 
+    // The record at `index` (from the front) leaves; the records before it
+    // move up one slot, so that one near the front leaves cheaply.
+    void erase(std::size_t index)
+    {
+        for (std::size_t i = index; i > 0; --i) slot(i) = std::move(slot(i - 1));
+        pop_front();
+    }
+
     void clear()
     {
         while (!empty()) pop_front();
@@ -100,6 +108,7 @@ public:
 
 private:
     const T& at(std::size_t index) const { return m_slots[(m_head + index) & (m_slots.size() - 1)]; }
+    T& slot(std::size_t index) { return m_slots[(m_head + index) & (m_slots.size() - 1)]; }
 
     // The records move to the start of a ring of `size` slots (a power of two).
     void grow(std::size_t size)

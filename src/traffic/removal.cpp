@@ -8,6 +8,7 @@
 #include "airports/airport_file.h"
 #include "foundation/log.h"
 #include "records/aircraft_records.h"
+#include "traffic/live_index.h"
 #include "traffic/removal_internal.h"
 #include "traffic/removal_rules.h"
 #include "traffic/traffic_step.h"
@@ -27,6 +28,7 @@ void lf_eraseLive(std::uint32_t hexid) {
     lf_freeStand(it->standId);
     if (&*it != &g_liveAircraft.back()) *it = std::move(g_liveAircraft.back());
     g_liveAircraft.pop_back();
+    gf_liveAircraftChanged();
 }
 
 // Takes the waiting requests that `matches` picks out of the creation queue

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <type_traits>
 #include <unordered_map>
 
 #include <fmt/format.h>
@@ -23,6 +24,7 @@
 #include "simlink/sim_queues.h"
 #include "traffic/flight_plans.h"
 #include "status/messages.h"
+#include "traffic/live_index.h"
 
 std::vector<SimEvent> g_createdCountdowns;
 
@@ -79,6 +81,7 @@ void lf_erase(std::vector<Record>& list, Record* record) {
     Record& last = list.back();
     if (record != &last) *record = std::move(last);
     list.pop_back();
+    if constexpr (std::is_same_v<Record, LiveAircraft>) gf_liveAircraftChanged();
 }
 
 // A creation that ends without an object of the program: refused (its livery

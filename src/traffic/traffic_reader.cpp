@@ -183,10 +183,12 @@ void TrafficReader::processLine() {
     } catch (...) {
     }
     if (!queue && heardCallsign.empty()) return;
+    bool dropping = false;
     try {
         std::lock_guard<std::mutex> lock(g_trafficQueueMutex);
         if (!heardCallsign.empty()) lf_noteHeard(heardCallsign);
         if (!queue || !g_acceptTraffic) return;
+        dropping = gf_makeRoomInTrafficQueue(line.hexid);
         g_trafficQueue.emplace_back([&](TrafficRecord& record) {
             record.waypoint = line.waypoint;
             record.waypoint.dueTick = g_tickCounter.load() + 3000;
@@ -201,6 +203,9 @@ void TrafficReader::processLine() {
     } catch (const std::exception& e) {
         logBadInputOnce("exception", fmt::format("exception in processLine: {}", e.what()));
     }
+    if (dropping)
+        gf_log(fmt::format("Traffic comes faster than it is taken: {} records wait, older reports are dropped",
+                           kTrafficQueueLimit));
 }
 
 bool TrafficReader::lf_parseLine(ParsedLine& line) {
@@ -298,7 +303,7 @@ bool TrafficReader::lf_parseLine(ParsedLine& line) {
     if (!wp.airborne) {
         const ParkAirportFilter& park = filters.park;
         if (park.code.empty()) return false;
-        if (!lf_withinNm(LatLon{park.lat, park.lon}, filters.cosParkLat, point, 5.0)) return false;
+        if (!lf_withinNm(LatLon{park.lat, park.lon}, filters.cosParkLat, point, kParkAirportGroundNm)) return false;
     }
 
     // 17. Track.
@@ -319,7 +324,9 @@ bool TrafficReader::lf_parseLine(ParsedLine& line) {
 
     // 21. True airspeed.
     if (!lf_readNumber(refusal, f[kTrueAirspeed], 691, "TAS incorrect", wp.trueAirspeed)) return false;
-    if (wp.trueAirspeed == -1) wp.trueAirspeed = lf_defaultTas(altitude);
+    // Without a reported airspeed an aircraft on the ground moves at its
+    // ground speed, one in the air at the usual speed for its height.
+    if (wp.trueAirspeed == -1) wp.trueAirspeed = wp.airborne ? lf_defaultTas(altitude) : wp.groundSpeed;
 
     line.type = type;
     line.callsign = callsign;

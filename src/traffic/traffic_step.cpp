@@ -12,6 +12,7 @@
 
 #include "aircraft/livery_matching.h"
 #include "traffic/collision_rules.h"
+#include "traffic/live_index.h"
 #include "traffic/removal_rules.h"
 #include "foundation/geometry.h"
 #include "foundation/log.h"
@@ -232,8 +233,8 @@ void gf_trafficTick() {
 }
 
 void lf_takeTrafficRecord(TrafficRecord& record) {
-    for (LiveAircraft& aircraft : g_liveAircraft)
-        if (lf_matchesRecord(aircraft, record)) return;
+    // Ids are unique among the live aircraft: only the one with the record's id can match it.
+    if (LiveAircraft* aircraft = gf_liveByHexid(record.hexid); aircraft && lf_matchesRecord(*aircraft, record)) return;
     // The same aircraft under a second id.
     if (!record.callsign.empty() &&
         std::any_of(g_liveAircraft.begin(), g_liveAircraft.end(), [&](const LiveAircraft& a) {
@@ -269,7 +270,10 @@ void lf_moveLiveAircraft() {
             lf_tryPlaceLive(aircraft);
         anyErase = anyErase || aircraft.eraseNow;
     }
-    if (anyErase) std::erase_if(g_liveAircraft, [](const LiveAircraft& a) { return a.eraseNow; });
+    if (anyErase) {
+        std::erase_if(g_liveAircraft, [](const LiveAircraft& a) { return a.eraseNow; });
+        gf_liveAircraftChanged();
+    }
     lf_publishPositions();
 }
 
@@ -333,6 +337,7 @@ void gf_resetTraffic() {
     g_fastRangeRequest = false;
     lf_call(s_resetParkingTables);
     g_liveAircraft.clear();
+    gf_liveAircraftChanged();
     g_qnh = 1013;
     g_unmatched.clear();
 }

@@ -70,7 +70,6 @@ protected:
     void SetUp() override
     {
         gf_loadStandardDbaseForTest();
-        g_runningWorkers = 0;
     }
     void TearDown() override
     {
@@ -79,10 +78,7 @@ protected:
     }
     std::list<LiveryData> read(const fs::path& file)
     {
-        ++g_runningWorkers;
-        std::list<LiveryData> result = lf_searchLiveriesinFile(3, file);
-        EXPECT_EQ(g_runningWorkers.load(), 0);
-        return result;
+        return lf_searchLiveriesinFile(3, file);
     }
     LogCapture log;
     fs::path root = log.folder() / "liveries";
@@ -204,9 +200,7 @@ TEST_F(CfgFiles, AFailedFileGivesItsTitlesBack)
                      {{"Shared title", "atc_parking_codes=DLH"},
                       {"Other title", "atc_parking_codes=DLH", "model=" + std::string(300, 'm')}},
                      CfgEncoding::ansi);
-    ++g_runningWorkers;
     EXPECT_THROW(lf_searchLiveriesinFile(1, failing), std::exception);
-    EXPECT_EQ(g_runningWorkers.load(), 0);
     EXPECT_TRUE(log.contains("exception in lf_procesFltSimSection: "));
     EXPECT_TRUE(log.contains("exception in lf_searchLiveriesinFile " + failing.string() + ": "));
 
@@ -243,7 +237,6 @@ TEST_F(CfgFiles, ARegistrationWithoutAirlineLosesNoLivery)
         gf_writeAircraft(file, c.type, {{c.title, "atc_id=D-ENOA"}}, CfgEncoding::ansi);
         std::list<LiveryData> records;
         if (c.ivao) {
-            ++g_runningWorkers;
             records = lf_searchIvaoLiveriesInFile(2, file);
         } else {
             records = read(file);
@@ -284,9 +277,7 @@ TEST_F(CfgFiles, IvaoSectionsTakeTheAirlineFromTheTitle)
     const fs::path file = root / "x" / "IVAO_MTL" / "IVAO_B738" / "aircraft.cfg";
     gf_writeAircraft(file, "", {{"B738 UAL United"}, {"B738XYZ Nobody"}, {"Other N123AB", "atc_id=N123AB"}, {"Plain"}},
                      CfgEncoding::ansi);
-    ++g_runningWorkers;
     const std::list<LiveryData> records = lf_searchIvaoLiveriesInFile(2, file);
-    EXPECT_EQ(g_runningWorkers.load(), 0);
     std::vector<std::string> seen;
     for (const LiveryData& r : records) seen.push_back(r.airl + "|" + r.type + "|" + r.title);
     EXPECT_THAT(seen, ElementsAre("UAL|B738|B738 UAL United", "UAL|B738|Other N123AB"));

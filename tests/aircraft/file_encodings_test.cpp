@@ -54,7 +54,6 @@ TEST(FileEncodings, AircraftCfgKeepsTheTitlesLetters)
         lf_clearScanReports();
         const fs::path file = log.folder() / form.name / "aircraft.cfg";
         gf_writeAircraft(file, "B738", {{title, "atc_parking_codes=UAL", "atc_id=N123AB"}}, form.form);
-        g_runningWorkers = 1;
         const std::list<LiveryData> records = lf_searchLiveriesinFile(3, file);
         EXPECT_THAT(records, ElementsAre(LiveryData("UAL", "B738", title, "N123AB", 0, false)));
     }

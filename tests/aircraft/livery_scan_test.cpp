@@ -3,6 +3,7 @@
 // and its errors; a scan cut short by an exit request and one that finds
 // nothing; the bound on running tasks; and the order of the registration sources.
 #include "aircraft/addon_packages.h"
+#include "aircraft/cfg_reader.h"
 #include "aircraft/dbase.h"
 #include "aircraft/liveries_file.h"
 #include "aircraft/livery_scan.h"
@@ -15,6 +16,7 @@
 #include "foundation/run_state.h"
 #include "foundation/workers.h"
 #include "status/main_window.h"
+#include "support/wait_for.h"
 
 #include "support/dbase_builder.h"
 #include "support/livery_tree.h"
@@ -25,6 +27,10 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <semaphore>
+#include <thread>
+
+#include <fmt/format.h>
 
 namespace {
 
@@ -113,7 +119,6 @@ protected:
         ::setenv("VNTR_APPDATA", (log.folder() / "appdata").c_str(), 1);
         gf_loadStandardDbaseForTest();
         g_workerLimit = 2;
-        g_runningWorkers = 0;
         SCAN_LIVERIES.value = true;
         LIG_AUTOMATIC.value = false;
         LIG_PRIORITIZE.value = false;
@@ -185,7 +190,6 @@ TEST_F(LiveryScan, ManualModeWritesTheLiveriesReportsAndSummary)
                 ElementsAre(HasSubstr("title \"A320 DLH\" already exists")));
     EXPECT_FALSE(fs::exists("output/errors/Fixes.txt"));
     EXPECT_FALSE(SCAN_LIVERIES.value);
-    EXPECT_EQ(g_runningWorkers.load(), 0);
     EXPECT_TRUE(g_scannedTitles.empty());
 }
 
@@ -245,23 +249,64 @@ TEST_F(LiveryScan, ExitRequestLeavesTheScanAskedFor)
     EXPECT_FALSE(log.contains("liveries scan ends"));
 }
 
+// The file tasks wait at a gate that the test opens one task at a time, and
+// only once as many tasks as the limit are inside: a scan that started more
+// at once would be seen with more inside.
 TEST_F(LiveryScan, NeverMoreTasksThanTheLimit)
 {
-    for (int i = 0; i < 24; ++i)
+    constexpr int kMany = 24;
+    for (int i = 0; i < kMany; ++i)
         gf_writeAircraft(one / ("many" + std::to_string(i)) / "aircraft.cfg", "A320",
                          {{"Many " + std::to_string(i), "atc_parking_codes=DLH"}}, CfgEncoding::ansi);
-    std::atomic<int> most{0};
-    std::atomic<bool> watching{true};
-    std::thread watcher([&] {
-        while (watching) most = std::max(most.load(), g_runningWorkers.load());
+    constexpr int kTasks = kMany + 1;  // and one/A320; nothing below one/airport_things is read
+    std::atomic<int> inside{0}, most{0};
+    std::counting_semaphore<kTasks> gate(0);
+    const LiveryFileTask standard = gf_setLiveryFileTask([&](int priority, const fs::path& file, bool ivao) {
+        const int now = ++inside;
+        for (int prev = most.load(); now > prev && !most.compare_exchange_weak(prev, now);) {
+        }
+        gate.acquire();
+        --inside;
+        return ivao ? lf_searchIvaoLiveriesInFile(priority, file) : lf_searchLiveriesinFile(priority, file);
     });
     lfolder0.setValue(one.string());
-    gf_scanLiveries();
-    watching = false;
-    watcher.join();
-    EXPECT_LE(most.load(), g_workerLimit + 1);  // the counter is raised just before the slot's thread starts
+    std::thread scan([] { gf_scanLiveries(); });
+    for (int k = 0; k < kTasks; ++k) {
+        EXPECT_TRUE(waitFor([&] { return inside.load() >= std::min(g_workerLimit, kTasks - k); })) << k;
+        gate.release();
+    }
+    scan.join();
+    gf_setLiveryFileTask(standard);
+    EXPECT_EQ(most.load(), g_workerLimit);
     EXPECT_EQ(scannedTitles().size(), 26u);
-    EXPECT_EQ(g_runningWorkers.load(), 0);
+}
+
+// The first file of the walk takes long: it holds up neither the other files
+// nor the walk, and its liveries are still taken.
+TEST_F(LiveryScan, ASlowFileDoesNotHoldUpTheOthers)
+{
+    constexpr int kMany = 12;
+    for (int i = 0; i < kMany; ++i)
+        gf_writeAircraft(one / ("many" + std::to_string(i)) / "aircraft.cfg", "A320",
+                         {{"Many " + std::to_string(i), "atc_parking_codes=DLH"}}, CfgEncoding::ansi);
+    std::atomic<bool> first{true};
+    std::atomic<int> others{0};
+    std::binary_semaphore gate(0);
+    const LiveryFileTask standard = gf_setLiveryFileTask([&](int priority, const fs::path& file, bool ivao) {
+        if (first.exchange(false))
+            gate.acquire();
+        else
+            ++others;
+        return ivao ? lf_searchIvaoLiveriesInFile(priority, file) : lf_searchLiveriesinFile(priority, file);
+    });
+    lfolder0.setValue(one.string());
+    std::thread scan([] { gf_scanLiveries(); });
+    EXPECT_TRUE(waitFor([&] { return others.load() == kMany; }));  // 13 files: the first, and 12 others
+    gate.release();
+    scan.join();
+    gf_setLiveryFileTask(standard);
+    EXPECT_EQ(scannedTitles().size(), kMany + 2u);
+    EXPECT_TRUE(log.contains(fmt::format("{} liveries found in {}", kMany + 2, one.string())));
 }
 
 std::string_view lf_titleOf(const std::vector<std::string>& titles, const std::string& title)

@@ -7,7 +7,9 @@
 #include "foundation/exceptions.h"
 #include "foundation/run_state.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 
 namespace scan_test {
 namespace {
@@ -99,6 +101,71 @@ TEST_F(AirportScanTest, OnlyFilesOfEarlierScansAreRemoved)
     EXPECT_TRUE(fs::exists(g_simaddonFolder / "YBBN.txt"));
     EXPECT_EQ(fileText(g_simaddonFolder / "KJFK.xml"), "<mine/>");
     EXPECT_EQ(fileText(g_thirdPartyFolder / "README.txt"), "my notes");
+}
+
+TEST_F(AirportScanTest, TheReportNamesTheFileWhoseTaskFailedOnOneLine)
+{
+    g_workerLimit = 3;
+    for (int i = 0; i < 6; ++i) putBgl("Other/F" + std::to_string(i) + ".bgl", {airportWithStands("KAA" + std::to_string(i), 2)});
+    bglw::File cut = bglw::airportsFile({airportWithStands("CUTT", 4)});
+    cut.truncateTo = bglw::build(cut).size() - 20;
+    bglw::write(scenery / "Other/F2x.bgl", cut);
+    afolder0.setValue(scenery.string());
+    gf_scanAddonAirports(fixtureIndex());
+
+    const auto lines = scanLog();
+    const auto failed = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("futs") != std::string::npos; });
+    ASSERT_NE(failed, lines.end());
+    EXPECT_THAT(*failed, HasSubstr("beyond the readable end"));
+    EXPECT_THAT(*failed, ::testing::EndsWith((scenery / "Other/F2x.bgl").string()));
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("futs") != std::string::npos; }), 1);
+    for (const std::string& line : lines) EXPECT_FALSE(!line.empty() && std::all_of(line.begin(), line.end(), ::isdigit)) << line;
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("Generated", 0) == 0; }), 6);
+}
+
+TEST_F(AirportScanTest, EqualStandCountsGiveTheSameFileOnEveryScan)
+{
+    g_workerLimit = 4;
+    for (const char* folder : {"B", "A", "C"}) putBgl(std::string(folder) + "/LSZH.bgl", {airportWithStands("LSZH", 3)});
+    afolder0.setValue(scenery.string());
+    for (int scan = 0; scan < 6; ++scan) {
+        gf_scanAddonAirports(fixtureIndex());
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_file((g_thirdPartyFolder / "LSZH.xml").c_str()));
+        EXPECT_EQ(lf_readStringParameter(doc, "BGLpath"), (scenery / "C/LSZH.bgl").string()) << scan;
+    }
+}
+
+TEST_F(AirportScanTest, AUsersOwnAirportFileIsKeptInUseAndTheScannedOneNotLinked)
+{
+    std::ofstream(g_thirdPartyFolder / "EDDF.xml") << "<mine/>";
+    putBgl("FlyTampa/EDDF/EDDF.BGL", {airportWithStands("EDDF", 3)});
+    afolder0.setValue(scenery.string());
+    gf_scanAddonAirports(fixtureIndex());
+    EXPECT_FALSE(fs::exists(g_thirdPartyFolder / "EDDF.txt"));
+    EXPECT_EQ(fileText(g_thirdPartyFolder / "EDDF.xml"), "<mine/>");
+    EXPECT_THAT(scanLog(), Contains("===> airports/my_thirdparty/EDDF.xml is the user's own airport file: kept in use, "
+                                    "EDDF not linked to archive/thirdparty/Fly%20Tampa/EDDF.xml"));
+}
+
+TEST_F(AirportScanTest, ALostListOfWrittenFilesIsRecoveredFromTheirContent)
+{
+    putBgl("Orbx/EGLL.bgl", {airportWithStands("EGLL", 1)});
+    putBgl("Other/LSZH.bgl", {airportWithStands("LSZH", 2)});
+    afolder0.setValue(scenery.string());
+    gf_scanAddonAirports(fixtureIndex());
+    ASSERT_TRUE(fs::exists(g_simaddonFolder / "EGLL.txt"));
+    ASSERT_TRUE(fs::exists(g_thirdPartyFolder / "LSZH.xml"));
+
+    fs::remove(g_scanWrittenListPath);
+    fs::remove_all(scenery / "Orbx");
+    putBgl("Other/LSZH.bgl", {airportWithStands("LSZH", 4)});
+    gf_scanAddonAirports(fixtureIndex());
+    EXPECT_FALSE(fs::exists(g_simaddonFolder / "EGLL.txt"));
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file((g_thirdPartyFolder / "LSZH.xml").c_str()));
+    EXPECT_EQ(lf_readIntParameter(doc, "num_parkpos"), 4);
+    EXPECT_THAT(fileText(g_scanWrittenListPath), HasSubstr("airports/my_thirdparty/LSZH.xml"));
 }
 
 TEST_F(AirportScanTest, UnusableFolderOptionsStopTheScanBeforeAnythingIsRemoved)

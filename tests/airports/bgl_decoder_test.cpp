@@ -5,6 +5,7 @@
 
 #include "airports/scan_report.h"
 #include "airports/world_airports.h"
+#include "foundation/run_state.h"
 #include "foundation/workers.h"
 #include "support/bgl_writer.h"
 #include "support/log_capture.h"
@@ -16,6 +17,10 @@
 
 #include <cmath>
 #include <fstream>
+#include <map>
+#include <optional>
+
+#include <fmt/format.h>
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
@@ -225,23 +230,8 @@ TEST_F(BglDecoderTest, ExtendedRecordsReadTheirOwnListAndOnlyTheFirstList)
     EXPECT_EQ(got[0].airportName, "");
 }
 
-TEST_F(BglDecoderTest, WalksStopAtZeroSizesAndStayInsideTheirSubsection)
+TEST_F(BglDecoderTest, WalksStayInsideTheirSubsection)
 {
-    // A subrecord of size 0 ends the airport's walk; the airport is still handed over.
-    bglw::Airport zeroSub = withParking({{10, 8, 1, 20.0f, 90.0f, 47.0, 8.0, 0}});
-    bglw::Subrecord zero = bglw::rawSubrecord(0x33, 4);
-    zero.sizeOverride = 0;
-    zeroSub.subrecords.insert(zeroSub.subrecords.begin(), zero);
-    auto got = decode({zeroSub});
-    ASSERT_EQ(got.size(), 1u);
-    EXPECT_TRUE(got[0].stands.empty());
-
-    // A record of size 0 ends the subsection's walk.
-    bglw::File f = bglw::airportsFile({bglw::Airport{}});
-    f.sections[0].subsections[0].records.insert(f.sections[0].subsections[0].records.begin(),
-                                                bglw::Record{{}, 0x22, 8, 0u});
-    EXPECT_TRUE(decode(f).empty());
-
     // Two airport sections, each airport decoded once; a subsection the table
     // does not count is not walked; other records are stepped over.
     bglw::File two;
@@ -249,26 +239,223 @@ TEST_F(BglDecoderTest, WalksStopAtZeroSizesAndStayInsideTheirSubsection)
         bglw::Airport a;
         a.icao = code;
         bglw::Section s;
-        s.subsections.push_back(bglw::Subsection{{bglw::Record{{}, 0x22, 30, {}}, bglw::Record{a, 0, 0, {}}}, {}});
+        s.subsections.push_back(bglw::subsectionOf({bglw::Record{{}, 0x22, 30, {}}, bglw::Record{a, 0, 0, {}}}));
         two.sections.push_back(s);
     }
     bglw::Airport hidden;
     hidden.icao = "CCCC";
-    two.sections[1].subsections.push_back(bglw::Subsection{{bglw::Record{hidden, 0, 0, {}}}, {}});
+    two.sections[1].subsections.push_back(bglw::subsectionOf({bglw::Record{hidden, 0, 0, {}}}));
     two.sections[1].subsectionCountOverride = 1;
     bglw::Section other;
     other.type = 7;
-    other.subsections.push_back(bglw::Subsection{{bglw::Record{bglw::Airport{}, 0, 0, {}}}, {}});
+    other.subsections.push_back(bglw::subsectionOf({bglw::Record{bglw::Airport{}, 0, 0, {}}}));
     two.sections.push_back(other);
-    got = decode(two);
+    const auto got = decode(two);
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0].code, "AAAA");
     EXPECT_EQ(got[1].code, "BBBB");
+    EXPECT_TRUE(report().empty());
 
     // Wide subsection entries are not decoded.
     bglw::File wide = bglw::airportsFile({bglw::Airport{}});
     wide.sections[0].wideEntries = true;
     EXPECT_TRUE(decode(wide).empty());
+}
+
+// One faulty part of a file each: what is handed over and the report line.
+TEST_F(BglDecoderTest, FaultyPartsAreReportedAndOnlyWholeAirportsHandedOver)
+{
+    const auto gate = [](int n) { return bglw::ParkingItem{10, 8, n, 20.0f, 90.0f, 47.0 + n * 1e-3, 8.0, 0}; };
+    const auto airport = [&](const std::string& icao, std::vector<bglw::Subrecord> subs) {
+        bglw::Airport a;
+        a.icao = icao;
+        a.subrecords = std::move(subs);
+        a.subrecords.push_back(bglw::parkingSubrecord({gate(1), gate(2)}, false));
+        return a;
+    };
+    const bglw::Airport after = airport("AFTR", {});
+    const auto record = [](const bglw::Airport& a) { return bglw::Record{a, 0, 0, {}}; };
+    const auto oneSubsection = [](std::vector<bglw::Record> records) {
+        bglw::File f = bglw::airportsFile({});
+        f.sections[0].subsections[0].records = std::move(records);
+        return f;
+    };
+    const auto withSub = [&](bglw::Subrecord sub, std::optional<std::uint32_t> size) {
+        if (size) sub.sizeOverride = *size;
+        return oneSubsection({record(airport("FALT", {sub})), record(after)});
+    };
+
+    struct Case {
+        const char* what;
+        bglw::File file;
+        std::vector<std::string> handed;
+        std::vector<std::string> lines;  // parts of the report lines, in order
+    };
+    std::vector<Case> cases;
+    {
+        bglw::File f = bglw::airportsFile({after});
+        f.sections[0].subsections.push_back(bglw::recordsOf(0));
+        f.sections[0].subsections.push_back(bglw::recordsOf(0));
+        cases.push_back({"three subsections naming one record area", f, {"AFTR"},
+                         {"test.bgl: the records of 2 subsections of section 0 overlap records already read (the "
+                          "first: subsection 1), skipped"}});
+    }
+    {
+        bglw::File f = bglw::airportsFile({after});
+        bglw::Section again;
+        again.tableOf = 0;
+        again.subsections.resize(1);
+        f.sections.push_back(again);
+        cases.push_back({"two sections naming one subsection table", f, {"AFTR"},
+                         {"the subsection tables of 1 section overlap one already read (the first: section 1), "
+                          "skipped"}});
+    }
+    {
+        bglw::File f = bglw::airportsFile({after});
+        f.sections[0].subsections[0].sizeOverride = 0xFFFFFFF0u;  // overlaps the second entry's area
+        f.sections[0].subsections.push_back(bglw::subsectionOf({record(airport("SCND", {}))}));
+        cases.push_back({"a records area running over the next one", f, {"AFTR", "SCND"},
+                         {"the records of 1 subsection of section 0 overlap records already read (the first: "
+                          "subsection 1), skipped"}});
+    }
+    cases.push_back({"helipad running past its record before the parking list",
+                     withSub(bglw::helipadSubrecord({}), 0x7FFFFFFF), {"AFTR"},
+                     {"test.bgl: airport FALT: subrecord 0x26 at word", "of 2147483647 bytes runs past its record",
+                      "airport FALT: not taken, its parking list could not be read whole"}});
+    cases.push_back({"helipad too short for its fields", withSub(bglw::rawSubrecord(0x26, 10), {}), {"FALT", "AFTR"},
+                     {"airport FALT: helipad subrecord at word", "of 16 bytes is too short for its fields, skipped"}});
+    {
+        // size 4, then 8 bytes that read as a record of size 8 (stepped over)
+        bglw::Subrecord name = bglw::nameSubrecord(std::string("\x08\0\0\0\0\0", 6));
+        cases.push_back({"name of size 4", withSub(name, 4), {"FALT", "AFTR"},
+                         {"airport FALT: name subrecord at word", "of 4 bytes is too short for its fields"}});
+    }
+    cases.push_back({"name running past its record", withSub(bglw::nameSubrecord("Fault"), 0x7FFFFFFF), {"AFTR"},
+                     {"airport FALT: subrecord 0x19", "runs past its record", "FALT: not taken"}});
+    cases.push_back({"subrecord of size 0", withSub(bglw::rawSubrecord(0x33, 4), 0), {"AFTR"},
+                     {"airport FALT: subrecord 0x33 at word", "of size 0, the rest of the airport is not read",
+                      "FALT: not taken"}});
+    {
+        bglw::Subrecord list = bglw::parkingSubrecord({gate(1), gate(2)}, false);
+        list.body[0] = 3;  // three items in a list of two
+        bglw::Airport a;
+        a.icao = "FALT";
+        a.subrecords = {list};
+        cases.push_back({"parking items past their list", oneSubsection({record(a), record(after)}), {"AFTR"},
+                         {"airport FALT: parking item 3 of 3 runs past its list", "FALT: not taken"}});
+        list = bglw::parkingSubrecord({gate(1)}, false);
+        list.sizeOverride = 0x7FFFFFFF;
+        a.subrecords = {list};
+        cases.push_back({"parking list past its record", oneSubsection({record(a), record(after)}), {"AFTR"},
+                         {"airport FALT: subrecord 0x3D", "runs past its record", "FALT: not taken"}});
+        bglw::Subrecord shortList = bglw::rawSubrecord(0x3D, 0);
+        shortList.sizeOverride = 6;
+        a.subrecords = {shortList};
+        cases.push_back({"parking list too short", oneSubsection({record(a), record(after)}), {"AFTR"},
+                         {"airport FALT: parking list too short for its fields", "FALT: not taken"}});
+    }
+    cases.push_back({"airport record shorter than its fixed fields",
+                     oneSubsection({bglw::Record{{}, 0x3C, 10, {}}, record(after)}), {"AFTR"},
+                     {"test.bgl: airport record at word", "of 16 bytes is shorter than its 56 fixed bytes, skipped"}});
+    {
+        bglw::File f = oneSubsection({record(airport("FRST", {})), bglw::Record{{}, 0x22, 8, 0x7FFFFFF0u}});
+        f.sections[0].subsections.push_back(bglw::subsectionOf({record(after)}));
+        cases.push_back({"a record running past its subsection", f, {"FRST", "AFTR"},
+                         {"record 0x22 at word", "of 2147483632 bytes runs past subsection 0 of section 0"}});
+    }
+    cases.push_back({"record of size 0", oneSubsection({record(after), bglw::Record{{}, 0x22, 8, 0u}, record(after)}),
+                     {"AFTR"}, {"record of size 0 at word", "the rest of subsection 0 of section 0 is not read"}});
+    {
+        bglw::File f = bglw::airportsFile({after});
+        f.sections[0].subsections[0].offsetOverride = 0x100000;
+        cases.push_back({"records offset past the end", f, {},
+                         {"the records of 1 subsection of section 0 lie past the end (the first: subsection 0), "
+                          "skipped"}});
+        f = bglw::airportsFile({after});
+        f.sections[0].subsectionCountOverride = 0xFFFFFFFF;
+        cases.push_back({"subsection count beyond the file", f, {"AFTR"},
+                         {"section 0 lists 4294967295 subsections, the file holds at most"}});
+        f = bglw::airportsFile({after});
+        f.headerSizeOverride = 0x40;
+        cases.push_back({"header size other than 56", f, {}, {"test.bgl: header size 64 is not 56, not decoded"}});
+    }
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            const std::lock_guard<std::mutex> lock(g_scanReportMutex);
+            g_scanReportLines.clear();
+        }
+        std::vector<std::string> handed;
+        for (const AirportFile& a : decode(c.file)) {
+            handed.push_back(a.code);
+            EXPECT_EQ(a.stands.size(), 2u) << a.code;
+        }
+        EXPECT_EQ(handed, c.handed);
+        std::string all;
+        for (const std::string& line : report()) {
+            EXPECT_EQ(line.rfind("===> scenery/test.bgl: ", 0), 0u) << line;
+            all += line + "\n";
+        }
+        std::size_t from = 0;
+        for (const std::string& part : c.lines) {
+            const std::size_t at = all.find(part, from);
+            EXPECT_NE(at, std::string::npos) << "\"" << part << "\" in\n" << all;
+            if (at != std::string::npos) from = at;
+        }
+    }
+}
+
+TEST_F(BglDecoderTest, EachAirportOfAnOverlappingFileIsHandedOverOnce)
+{
+    // A thousand subsection entries naming one area of 50 airports.
+    std::vector<bglw::Airport> airports;
+    for (int i = 0; i < 50; ++i) {
+        bglw::Airport a;
+        a.icao = fmt::format("K{:03}", i);
+        airports.push_back(a);
+    }
+    bglw::File f = bglw::airportsFile(airports);
+    for (int i = 0; i < 1000; ++i) f.sections[0].subsections.push_back(bglw::recordsOf(0));
+    std::map<std::string, int> times;
+    for (const AirportFile& a : decode(f)) ++times[a.code];
+    EXPECT_EQ(times.size(), 50u);
+    for (const auto& [code, n] : times) EXPECT_EQ(n, 1) << code;
+    EXPECT_THAT(report(), ElementsAre(HasSubstr("the records of 1000 subsections of section 0 overlap")));
+}
+
+TEST_F(BglDecoderTest, AnExitRequestStopsTheWalk)
+{
+    std::vector<bglw::Airport> airports(3);
+    airports[1].icao = "LSZB";
+    airports[2].icao = "LSGG";
+    const BglWords words(bglw::build(bglw::airportsFile(airports)));
+    std::vector<std::string> handed;
+    lf_decodeBglAirports(words, "x.bgl", [&](AirportFile& a) {
+        handed.push_back(a.code);
+        g_exiting = true;
+    });
+    g_exiting = false;
+    EXPECT_THAT(handed, ElementsAre("LSZH"));
+    EXPECT_THAT(report(), ElementsAre("===> x.bgl: decoding stopped, the program is closing"));
+}
+
+TEST_F(BglDecoderTest, NamesBecomeTextAnXmlFileCanHold)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"Z\xC3\xBCrich", "Z\xC3\xBCrich"},                 // UTF-8 kept
+        {"Z\xFCrich \x80", "Z\xC3\xBCrich \xE2\x82\xAC"},   // Windows-1252
+        {"A\x01\x1F\x7F" "B\tC\nD", "ABCD"},              // control bytes dropped
+        {"\xED\xA0\x80x", "\xC3\xAD\xC2\xA0\xE2\x82\xACx"},  // a surrogate is no UTF-8
+        {"\x81\x8D", "\xC2\x81\xC2\x8D"},                   // unassigned bytes keep their value
+    };
+    for (const auto& [bytes, text] : cases) {
+        bglw::Airport a;
+        a.subrecords.push_back(bglw::nameSubrecord(bytes));
+        const auto got = decode({a});
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0].airportName, text) << bytes;
+    }
 }
 
 TEST_F(BglDecoderTest, ARecordRunningPastItsSubsectionThrowsAfterEarlierAirports)
@@ -287,20 +474,12 @@ TEST_F(BglDecoderTest, ARecordRunningPastItsSubsectionThrowsAfterEarlierAirports
     EXPECT_THAT(handed, ElementsAre("GOOD"));
 }
 
-TEST_F(BglDecoderTest, HeaderFaultsYieldNothingAndACountBeyondTheFileIsBounded)
+TEST_F(BglDecoderTest, ASectionCountBeyondTheFileIsBounded)
 {
-    bglw::File header = bglw::airportsFile({bglw::Airport{}});
-    header.headerSizeOverride = 0x40;
-    EXPECT_TRUE(decode(header).empty());
-
     bglw::File count = bglw::airportsFile({bglw::Airport{}});
     count.sectionCountOverride = 214748362;  // 56 + 20n wraps to 0 in 32 bits
     EXPECT_EQ(decode(count).size(), 1u);
     EXPECT_THAT(report(), ElementsAre(HasSubstr("lists 214748362 sections")));
-
-    bglw::File sub = bglw::airportsFile({bglw::Airport{}});
-    sub.sections[0].subsectionCountOverride = 0xFFFFFFFF;
-    EXPECT_THROW(decode(sub), std::out_of_range);
 }
 
 TEST(BglNamePrefix, CodesGiveTheirPrefixes)

@@ -220,6 +220,7 @@ TEST_F(ParkAirportListTest, EveryListTheProgramWritesReadsBack)
         {"CR LF", "EDDF\r\nLOWW\r\n", {"EDDF", "LOWW"}},
         {"a trailing comma", "EDDF,\nLOWW,A1,\n", {"EDDF", "LOWW/A1"}},
         {"a trailing comma and CR LF", "EDDF,A1,\r\nLOWW,\r\n", {"EDDF/A1", "LOWW"}},
+        {"two trailing commas and CR LF", "EDDF,A1,,\r\nLOWW,,\r\n", {"EDDF/A1", "LOWW"}},
         {"stands", "EDDF,A1\nLOWW,B 2\r\n", {"EDDF/A1", "LOWW/B 2"}},
         {"spaces", "  EDDF , A 12 , \r\n\tLOWW \t,\t\r\n", {"EDDF/A 12", "LOWW"}},
     };

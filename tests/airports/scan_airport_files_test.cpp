@@ -3,7 +3,9 @@
 // files, archived position counts, unsafe publishers, failed and refused writes.
 #include "scan_fixture.h"
 
+#include "airports/airport_lookup.h"
 #include "airports/airport_paths.h"
+#include "foundation/xml.h"
 
 namespace scan_test {
 namespace {
@@ -118,32 +120,103 @@ TEST_F(ScanAirportFilesTest, TheGeneratedFileIsAnAirportFileTheReadersTake)
     EXPECT_TRUE(g_airportScanSucceeded);
 }
 
-TEST_F(ScanAirportFilesTest, OneAirportInTwoFilesKeepsTheFileWithMoreStandsATieTheLater)
+TEST_F(ScanAirportFilesTest, OneAirportInTwoFilesKeepsTheFileWithMoreStandsATieTheLaterPath)
 {
-    const auto standsWritten = [] {
+    const auto written = [] {
         pugi::xml_document doc;
         doc.load_file((g_thirdPartyFolder / "LSZH.xml").c_str());
-        return lf_readIntParameter(doc, "num_parkpos").value_or(-1);
+        return std::pair(lf_readIntParameter(doc, "num_parkpos").value_or(-1),
+                         lf_readStringParameter(doc, "BGLpath").value_or(""));
     };
     AirportFile large = decoded("LSZH", 5);
-    gf_handOverScannedAirport(large, "/s/Other/a/LSZH.bgl");
+    gf_handOverScannedAirport(large, "/s/Other/b/LSZH.bgl");
     AirportFile small = decoded("LSZH", 2);
-    gf_handOverScannedAirport(small, "/s/Other/b/LSZH.bgl");
-    EXPECT_EQ(standsWritten(), 5);
-    EXPECT_THAT(report(), Contains("===> airports/my_thirdparty/LSZH.xml was generated from another file with 5 "
-                                   "positions, kept"));
+    gf_handOverScannedAirport(small, "/s/Other/c/LSZH.bgl");
+    EXPECT_EQ(written(), std::pair(5, std::string("/s/Other/b/LSZH.bgl")));
+    EXPECT_THAT(report(), Contains("===> airports/my_thirdparty/LSZH.xml was generated from /s/Other/b/LSZH.bgl with "
+                                   "5 positions, kept"));
 
-    AirportFile tie = decoded("LSZH", 5);
-    gf_handOverScannedAirport(tie, "/s/Other/c/LSZH.bgl");
-    pugi::xml_document doc;
-    ASSERT_TRUE(doc.load_file((g_thirdPartyFolder / "LSZH.xml").c_str()));
-    EXPECT_EQ(lf_readStringParameter(doc, "BGLpath"), "/s/Other/c/LSZH.bgl");
+    // equal counts: the scenery file later in path order, whichever comes first
+    AirportFile earlier = decoded("LSZH", 5);
+    gf_handOverScannedAirport(earlier, "/s/Other/a/LSZH.bgl");
+    EXPECT_EQ(written().second, "/s/Other/b/LSZH.bgl");
+    AirportFile later = decoded("LSZH", 5);
+    gf_handOverScannedAirport(later, "/s/Other/d/LSZH.bgl");
+    EXPECT_EQ(written().second, "/s/Other/d/LSZH.bgl");
 
     // a new scan forgets what the last one generated
     gf_resetGeneratedCodes();
     AirportFile next = decoded("LSZH", 2);
     gf_handOverScannedAirport(next, "/s/Other/b/LSZH.bgl");
-    EXPECT_EQ(standsWritten(), 2);
+    EXPECT_EQ(written().first, 2);
+}
+
+TEST_F(ScanAirportFilesTest, TheGeneratedFileIsWellFormedWhateverBytesItsTextsHold)
+{
+    AirportFile airport = decoded("LSZH", 1);
+    airport.airportName = gf_xmlSafeText("Z\xFCrich\x01");
+    gf_handOverScannedAirport(airport, "/s/Other/Pista \xE4\x0A\x02/LSZH.bgl");
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file((g_thirdPartyFolder / "LSZH.xml").c_str()));
+    EXPECT_EQ(lf_readStringParameter(doc, "airport_name"), "Z\xC3\xBCrich");
+    EXPECT_EQ(lf_readStringParameter(doc, "BGLpath"), "/s/Other/Pista \xC3\xA4/LSZH.bgl");
+}
+
+TEST_F(ScanAirportFilesTest, AUsersOwnAirportFileStaysInUse)
+{
+    // the user's own EDDF.xml in my_thirdparty: no redirect beside it, no generated file over it
+    std::ofstream(g_thirdPartyFolder / "EDDF.xml") << "<mine/>";
+    AirportFile tampa = decoded("EDDF", 3);
+    gf_handOverScannedAirport(tampa, "/s/FlyTampa/EDDF.bgl");
+    EXPECT_FALSE(fs::exists(g_thirdPartyFolder / "EDDF.txt"));
+    EXPECT_EQ(fileText(g_thirdPartyFolder / "EDDF.xml"), "<mine/>");
+    EXPECT_EQ(gf_findAirportFile("EDDF"), (g_thirdPartyFolder / "EDDF.xml").string());
+    EXPECT_THAT(report(), Contains("===> airports/my_thirdparty/EDDF.xml is the user's own airport file: kept in use, "
+                                   "EDDF not linked to archive/thirdparty/Fly%20Tampa/EDDF.xml"));
+
+    // the user's own file in my_ORBX: nothing of the scan's goes before it in the lookup
+    std::ofstream(g_simaddonFolder / "LSZH.xml") << "<mine/>";
+    AirportFile other = decoded("LSZH", 2);
+    gf_handOverScannedAirport(other, "/s/Other/LSZH.bgl");
+    EXPECT_FALSE(fs::exists(g_thirdPartyFolder / "LSZH.xml"));
+    EXPECT_THAT(report(), Contains("===> airports/my_ORBX/LSZH.xml is the user's own airport file: kept in use, "
+                                   "airports/my_thirdparty/LSZH.xml not written"));
+    std::ofstream(g_simaddonFolder / "EGLL.xml") << "<mine/>";
+    AirportFile orbx = decoded("EGLL", 2);
+    gf_handOverScannedAirport(orbx, "/s/Orbx/EGLL.bgl");
+    EXPECT_FALSE(fs::exists(g_simaddonFolder / "EGLL.txt"));
+    EXPECT_EQ(gf_findAirportFile("EGLL"), (g_simaddonFolder / "EGLL.xml").string());
+}
+
+TEST_F(ScanAirportFilesTest, TheScansOwnFilesAreKnownByTheirContentWithoutTheList)
+{
+    AirportFile tampa = decoded("EDDF", 3);
+    gf_handOverScannedAirport(tampa, "/s/FlyTampa/EDDF.bgl");
+    AirportFile other = decoded("LSZH", 2);
+    gf_handOverScannedAirport(other, "/s/Other/LSZH.bgl");
+    std::ofstream(g_thirdPartyFolder / "KJFK.xml") << "<mine/>";
+    std::ofstream(g_thirdPartyFolder / "KSEA.txt") << "airports\\my_thirdparty\\mine\\KSEA.xml";
+    std::ofstream(g_thirdPartyFolder / "KBOS.txt") << "archive/stock/KBOS.xml\r\nmore";
+    // a user's copy of a generated file with the mark taken out
+    std::string copy = fileText(g_thirdPartyFolder / "LSZH.xml");
+    copy.replace(copy.find("generator"), 9, "gen");
+    std::ofstream(g_thirdPartyFolder / "LSGG.xml") << copy;
+
+    // the list is lost
+    fs::remove(g_scanWrittenListPath);
+    gf_loadScanWrittenList();
+    for (const char* name : {"EDDF.txt", "EDDF.xml", "LSZH.xml"}) {
+        EXPECT_TRUE(gf_carriesScanMark(g_thirdPartyFolder / name)) << name;
+        EXPECT_TRUE(gf_mayScanWrite(g_thirdPartyFolder / name)) << name;
+    }
+    for (const char* name : {"KJFK.xml", "KSEA.txt", "KBOS.txt", "LSGG.xml"}) {
+        EXPECT_FALSE(gf_mayScanWrite(g_thirdPartyFolder / name)) << name;
+    }
+    EXPECT_EQ(gf_removeScanWrittenFiles(g_thirdPartyFolder), 3);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(g_thirdPartyFolder)) left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"KBOS.txt", "KJFK.xml", "KSEA.txt", "LSGG.xml"}));
 }
 
 TEST_F(ScanAirportFilesTest, AnUnsafePublisherNeverReachesAPath)

@@ -118,7 +118,6 @@ void gf_useRecordingServices(CallRecorder& rec, VirtualClock& clock) {
     s.trafficTick = v("trafficTick");
     s.drainSimEvents = v("drainSimEvents");
     s.takeNewSecond = [] { return false; };
-    s.newSecondPending = [] { return false; };
     s.emptyPositionBuffers = v("emptyPositionBuffers");
     s.handleParkAirport = [&rec](bool atStart) { rec.add(fmt::format("handleParkAirport({})", atStart)); };
     s.refreshReaderIndicators = v("refreshReaderIndicators");

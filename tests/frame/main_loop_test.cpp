@@ -28,7 +28,6 @@ protected:
         gf_useRecordingServices(rec, clock);
         auto& s = gf_frameServices();
         s.takeNewSecond = [this] { return std::exchange(secondPending, false); };
-        s.newSecondPending = [this] { return secondPending; };
         AUTO_RANGE.value = true;
         INITIAL_LOAD_ONLY.value = false;
         COLLISION_USER_GND.value = true;
@@ -288,7 +287,7 @@ TEST_F(MainLoopTest, ReaderErrorAtA30SecondMarkEndsTheProgram) {
     ASSERT_TRUE(waitFor([&] { return rec.has("postExit"); }, 5s)) << "reason 5 ends the program";
 }
 
-// The loop's own clock: one tick per 10 ms, re-based on a pending second.
+// The loop's own clock: one tick per 10 ms.
 TEST_F(MainLoopTest, TicksEvery10MillisecondsOfTheClock) {
     int ticks = 0;
     std::vector<std::chrono::steady_clock::time_point> stamps;
@@ -305,6 +304,44 @@ TEST_F(MainLoopTest, TicksEvery10MillisecondsOfTheClock) {
     EXPECT_LT(rec.indexOf("handleParkAirport(true)"), rec.indexOf("setAcceptTraffic(true)"));
     EXPECT_FALSE(g_startingUp.load()) << "the run has started";
     g_exiting = false;
+}
+
+// A busy machine: now and then a tick ends late, some of them just after the
+// simulator's second has come. The ticks that follow run without a sleep
+// until the loop is back on its 10 ms grid, so that the count of ticks (the
+// clock of every path) keeps the steady clock: 100 ticks a second.
+TEST_F(MainLoopTest, LateTicksAreCaughtUpAndTheTickCountKeepsTheSteadyClock) {
+    const auto start = clock.now();
+    const auto secondOf = [&] { return (clock.now() - start) / 1s; };
+    auto& s = gf_frameServices();
+    // The simulator's second comes with the clock, whenever the loop looks.
+    long long secondsTaken = 0;
+    s.takeNewSecond = [&] {
+        if (secondOf() <= secondsTaken) return false;
+        secondsTaken = secondOf();
+        return true;
+    };
+    // Late ticks: 35 ms over 10 ms, once across a second's mark, once within
+    // a second, and 2 s at once (a machine that stalls).
+    const std::map<int, std::chrono::milliseconds> late{{100, 35ms}, {250, 35ms}, {400, 2s}};
+    std::vector<std::chrono::steady_clock::time_point> stamps;
+    s.trafficTick = [&] {
+        stamps.push_back(clock.now());
+        if (const auto it = late.find(static_cast<int>(stamps.size())); it != late.end()) clock.advance(it->second);
+        if (stamps.size() == 1000) g_exiting = true;
+    };
+    mainLoop();
+    g_exiting = false;
+    ASSERT_EQ(stamps.size(), 1000u);
+    const auto grid = [&](std::size_t k) { return stamps[0] + k * 10ms; };  // the k-th tick, counting from 0
+    // After the 35 ms ticks: two ticks at once, then back on the grid.
+    for (const std::size_t k : {100u, 101u, 102u}) EXPECT_EQ(stamps[k], grid(99) + 35ms) << k;
+    for (const std::size_t k : {103u, 200u, 249u}) EXPECT_EQ(stamps[k], grid(k)) << k;
+    // After the 2 s stall the 200 ticks it held up run at once.
+    EXPECT_EQ(stamps[400], grid(399) + 2s);
+    EXPECT_EQ(stamps[599], grid(399) + 2s);
+    for (std::size_t k = 600; k < stamps.size(); ++k) ASSERT_EQ(stamps[k], grid(k)) << k;
+    EXPECT_EQ(clock.now() - stamps[0], 10s) << "1000 ticks in 10 s of the clock";
 }
 
 TEST_F(MainLoopTest, AnExceptionEndsTheLoopThroughTheHandler) {

@@ -297,7 +297,6 @@ TEST_F(ControlsTest, ReReadStaysDisabledWhileADestinationIsSet)
     s.findAirport = [](const std::string&) -> std::optional<LatLon> { return LatLon{48.35, 11.79}; };
     bool secondPending = false;
     s.takeNewSecond = [&] { return std::exchange(secondPending, false); };
-    s.newSecondPending = [&] { return secondPending; };
     auto seconds = [&](int count) {
         for (int i = 0; i < count; ++i) {
             secondPending = true;

@@ -10,6 +10,7 @@
 #include "frame/main_loop.h"
 #include "frame/option_input.h"
 #include "frame/program_state.h"
+#include "frame/run_phase.h"
 #include "frame/start_up.h"
 #include "platform/window_shell.h"
 #include "simlink/sim_ids.h"
@@ -89,6 +90,13 @@ protected:
         simOptions.frameRate = 30;
         // Restarts count down in short steps here; the messages stay the same.
         gf_exitTimings().countdownStep = 20ms;
+        // The program's own pauses (the readers started one after the other,
+        // the exit's grace after the readers stopped and after the removals
+        // were handed over) are shortened: the link removes what is left when
+        // it stops.
+        gf_runTimings().trafficReaderDelay = 50ms;
+        gf_exitTimings().readersStopped = 50ms;
+        gf_exitTimings().removalsHandedOver = 100ms;
         shell = &shell::gf_useHeadlessShell();
     }
     void TearDown() override {
@@ -104,6 +112,8 @@ protected:
         if (sim) sim->stop();
         gf_setDataFolder({});
         ::unsetenv("VNTR_APPDATA");
+        gf_exitTimings() = ExitTimings{};
+        gf_runTimings() = RunTimings{};
     }
 
     void realTrafficOnThisComputer() {
@@ -559,11 +569,24 @@ double lf_metresOnTheGroundAfterTheAir(const vsim::Track& t) {
     return metres;
 }
 
-// Every point finite, and no step turning back on the step before it.
-void lf_expectSmoothTrack(const vsim::Track& t) {
+// Every sample of a track against the stand-in's flat ground, and every step
+// between two samples: finite, never below the ground, never turning back on
+// the step before, and no change of height or speed faster than an aircraft
+// makes in the time between them (the samples are a second or more apart).
+void lf_expectSmoothTrack(const vsim::Track& t, double groundFt) {
     SCOPED_TRACE(t.tailNumber);
-    for (const vsim::TrackPoint& p : t.points)
+    for (const vsim::TrackPoint& p : t.points) {
         ASSERT_TRUE(std::isfinite(p.lat) && std::isfinite(p.lon) && std::isfinite(p.altitudeFt));
+        EXPECT_GE(p.altitudeFt, groundFt) << "below the ground at " << p.seconds << " s";
+    }
+    for (std::size_t i = 1; i < t.points.size(); ++i) {
+        const vsim::TrackPoint& a = t.points[i - 1];
+        const vsim::TrackPoint& b = t.points[i];
+        const double seconds = std::max(1.0, b.seconds - a.seconds);
+        EXPECT_LE(std::fabs(b.altitudeFt - a.altitudeFt) / seconds, 50.0) << "height jumps at " << b.seconds << " s";
+        EXPECT_LE(std::fabs(b.airspeedKt - a.airspeedKt) / seconds, 30.0)
+            << "speed jumps from " << a.airspeedKt << " to " << b.airspeedKt << " kt at " << b.seconds << " s";
+    }
     for (std::size_t i = 2; i < t.points.size(); ++i) {
         const LatLon a{t.points[i - 2].lat, t.points[i - 2].lon};
         const LatLon b{t.points[i - 1].lat, t.points[i - 1].lon};
@@ -575,14 +598,41 @@ void lf_expectSmoothTrack(const vsim::Track& t) {
     }
 }
 
-// The demo recording's busiest hundred seconds at Frankfurt, from 90 s to
-// 190 s: DLH400 taxis, rolls and lifts off from runway 18, CFG5TW touches
+// An arrival as a person watching it sees it: the first sample on the ground
+// lies within a few hundred metres of the reported touchdown, the wings are
+// level in the last 100 ft, and the roll-out slows down until it taxis.
+void lf_expectLandingAsReported(const vsim::Track& t, double groundFt, LatLon reportedTouchdown) {
+    SCOPED_TRACE(t.tailNumber);
+    const auto touchdown = std::find_if(t.points.begin() + 1, t.points.end(), [&](const vsim::TrackPoint& p) {
+        return p.onGround && !(&p - 1)->onGround;
+    });
+    ASSERT_NE(touchdown, t.points.end()) << "never reached the ground";
+    const double errorM = gf_distanceNm({touchdown->lat, touchdown->lon}, reportedTouchdown) * 1852;
+    // A sample a second after the touchdown lies some 70 m on along the runway.
+    EXPECT_LT(errorM, 400.0) << "first on the ground " << errorM << " m from the reported touchdown";
+    for (auto p = t.points.begin(); p != touchdown; ++p) {
+        if (!p->onGround && p->altitudeFt - groundFt <= 100.0) {
+            EXPECT_LT(std::fabs(p->bankDeg), 1.0) << "banked " << p->bankDeg << " deg at " << p->seconds << " s";
+        }
+    }
+    for (auto p = touchdown + 1; p != t.points.end() && (p - 1)->airspeedKt > 20.0; ++p) {
+        EXPECT_TRUE(p->onGround) << "in the air again at " << p->seconds << " s";
+        EXPECT_LE(p->airspeedKt, (p - 1)->airspeedKt + 0.5) << "faster again on the roll-out at " << p->seconds << " s";
+    }
+}
+
+// The demo recording's busiest stretch at Frankfurt, from 80 s to 190 s:
+// DLH400 taxis, rolls and lifts off from runway 18, CFG5TW (from 40 s before
+// its touchdown, so that it is created in the air with time to spare) touches
 // down on 25C and taxis in, DLH9AB taxis. No park airport is activated in this
 // run: the traffic filter is given Frankfurt, so that the feed's ground
 // reports near it are taken, and no stand is searched. When the recording has
 // ended, the aircraft in the air go at once (the automatic range is 10 nm on
-// the ground) and those on the ground hold at the end of their reports. The
-// run's map stays behind as a test artefact.
+// the ground) and those on the ground hold at the end of their reports. Every
+// sample of the tracks is checked against the stand-in's ground and every step
+// for jumps; the arrival touches down where it was reported to. The ticks keep
+// the steady clock, so this holds on a busy machine too. The run's map stays
+// behind as a test artefact.
 TEST_F(ProgramRun, RecordedTrafficRollsLiftsOffLandsAndTaxisIn) {
     options["MAX_HOLDING_MINUTES"] = "1";
     options["LOG"] = "true";
@@ -590,13 +640,13 @@ TEST_F(ProgramRun, RecordedTrafficRollsLiftsOffLandsAndTaxisIn) {
     realTrafficOnThisComputer();
     ASSERT_TRUE(runToMainLoop(true, false, [&] { sim->moveUser(50.0379, 8.5622, 364.0, 250.0); }));
     gf_setParkAirportFilter({"EDDF", "FRA", 50.0333, 8.5706, 364.0});
-    feed->startPlayback(feed::cutRecording(demoRecording(), 90.0, 190.0));
+    feed->startPlayback(feed::cutRecording(demoRecording(), 80.0, 190.0));
     const fs::path picture = gf_binaryDir() / "artefacts" / "recorded_traffic_tracks.png";
     fs::create_directories(picture.parent_path());
     struct WritePicture {
         const vsim::Simulator& sim;
         fs::path file;
-        ~WritePicture() { sim.writeTrackPicture(file, "EDDF Frankfurt: the demo recording, 90 s to 190 s"); }
+        ~WritePicture() { sim.writeTrackPicture(file, "EDDF Frankfurt: the demo recording, 80 s to 190 s"); }
     } writePicture{*sim, picture};
     const auto summary = [&] {
         std::string text;
@@ -604,8 +654,9 @@ TEST_F(ProgramRun, RecordedTrafficRollsLiftsOffLandsAndTaxisIn) {
         {
             text += fmt::format("{}: {} points, left the ground {}, reached it {}\n", tail, t.points.size(),
                                 lf_leftTheGround(t), lf_reachedTheGround(t));
-            for (std::size_t i = 0; i < t.points.size(); i += 3)
-                text += fmt::format(" {:.0f}{}", t.points[i].altitudeFt, t.points[i].onGround ? "g" : "a");
+            for (const vsim::TrackPoint& p : t.points)
+                text += fmt::format(" {:.0f}s {:.5f},{:.5f} {:.0f}ft{} {:.0f}kt {:.1f}deg\n", p.seconds, p.lat, p.lon,
+                                    p.altitudeFt, p.onGround ? "g" : "a", p.airspeedKt, p.bankDeg);
             text += "\n";
         }
         return text;
@@ -642,10 +693,12 @@ TEST_F(ProgramRun, RecordedTrafficRollsLiftsOffLandsAndTaxisIn) {
     const auto tracks = lf_tracksByTail(*sim);
     for (const char* tail : {"DLH400", "CFG5TW", "DLH9AB"}) {
         ASSERT_TRUE(tracks.contains(tail)) << tail;
-        lf_expectSmoothTrack(tracks.at(tail));
+        lf_expectSmoothTrack(tracks.at(tail), simOptions.groundAltitudeFt);
     }
-    EXPECT_TRUE(lf_reachedTheGround(tracks.at("CFG5TW")));
-    EXPECT_TRUE(sim->writeTrackPicture(picture, "EDDF Frankfurt: the demo recording, 90 s to 190 s"));
+    // CFG5TW is reported touching down on 25C at 50.04461, 8.58205.
+    lf_expectLandingAsReported(tracks.at("CFG5TW"), simOptions.groundAltitudeFt, {50.04461, 8.58205});
+    if (HasFailure()) ADD_FAILURE() << summary();
+    EXPECT_TRUE(sim->writeTrackPicture(picture, "EDDF Frankfurt: the demo recording, 80 s to 190 s"));
     shell->requestClose();
     EXPECT_EQ(exitCode(), 0);
 }

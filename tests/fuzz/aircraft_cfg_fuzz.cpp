@@ -1,7 +1,7 @@
 // libFuzzer target: an aircraft configuration file ("aircraft.cfg") with any
 // content through both readers of the livery scan: the reader of an ordinary
-// file and the reader of a file in the IVAO library. A reader ends its task
-// exactly once and hands over only liveries that have an airline, a title and a type.
+// file and the reader of a file in the IVAO library. A reader hands over only
+// liveries that have an airline, a title and a type.
 #include <cstddef>
 #include <cstdint>
 #include <list>
@@ -11,14 +11,12 @@
 #include "aircraft/dbase.h"
 #include "aircraft/livery_data.h"
 #include "aircraft/scan_reports.h"
-#include "foundation/workers.h"
 #include "fuzz_support.h"
 
 namespace {
 
 void lf_checkTask(const std::list<LiveryData>& liveries)
 {
-    if (g_runningWorkers.load() != 0) fuzz::fail("a configuration file task did not end exactly once");
     for (const LiveryData& livery : liveries)
         if (livery.empty() || livery.title.empty() || livery.type.empty())
             fuzz::fail("a livery without an airline, a title or a type");
@@ -46,19 +44,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto plain = fuzz::writeFile(root / "SimObjects" / "A320" / "aircraft.cfg", bytes);
     const auto ivao = fuzz::writeFile(root / "IVAO_MTL" / "IVAO_A320" / "aircraft.cfg", bytes);
 
-    g_runningWorkers = 1;
     try {
         lf_checkTask(lf_searchLiveriesinFile(1, plain));
     } catch (const std::exception&) {
         // logged by the task; the scan goes on with the next file
-        if (g_runningWorkers.load() != 0) fuzz::fail("a failed configuration file task did not end exactly once");
     }
     lf_forget();
-    g_runningWorkers = 1;
     try {
         lf_checkTask(lf_searchIvaoLiveriesInFile(1, ivao));
     } catch (const std::exception&) {
-        if (g_runningWorkers.load() != 0) fuzz::fail("a failed IVAO file task did not end exactly once");
     }
     lf_forget();
     return 0;

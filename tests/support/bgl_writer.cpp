@@ -138,6 +138,20 @@ Subrecord rawSubrecord(std::uint16_t id, std::size_t bodyBytes)
     return s;
 }
 
+Subsection subsectionOf(std::vector<Record> records)
+{
+    Subsection s;
+    s.records = std::move(records);
+    return s;
+}
+
+Subsection recordsOf(std::size_t j)
+{
+    Subsection s;
+    s.recordsOf = j;
+    return s;
+}
+
 File airportsFile(const std::vector<Airport>& airports)
 {
     Subsection sub;
@@ -156,24 +170,39 @@ std::string build(const File& file)
     putU32(out, 0x00, 0x19920201);
     putU32(out, 0x04, file.headerSizeOverride.value_or(0x38));
     putU32(out, 0x14, file.sectionCountOverride.value_or(static_cast<std::uint32_t>(nSections)));
+    std::vector<std::size_t> tables(nSections, 0);
     for (std::size_t i = 0; i < nSections; ++i) {
         const Section& sec = file.sections[i];
-        const std::size_t entry = sec.wideEntries ? 20 : 16;
-        const std::size_t table = out.size();
         const std::size_t at = 0x38 + 20 * i;
+        const std::size_t entry = sec.wideEntries ? 20 : 16;
         putU32(out, at + 0x00, sec.type);
         putU32(out, at + 0x04, sec.wideEntries ? 0x10000u : 0u);
         putU32(out, at + 0x08, sec.subsectionCountOverride.value_or(static_cast<std::uint32_t>(sec.subsections.size())));
-        putU32(out, at + 0x0C, static_cast<std::uint32_t>(table));
         putU32(out, at + 0x10, static_cast<std::uint32_t>(entry * sec.subsections.size()));
+        if (sec.tableOf) {
+            putU32(out, at + 0x0C, static_cast<std::uint32_t>(tables.at(*sec.tableOf)));
+            continue;
+        }
+        const std::size_t table = out.size();
+        tables[i] = table;
+        putU32(out, at + 0x0C, static_cast<std::uint32_t>(table));
         out.resize(table + entry * sec.subsections.size(), 0);
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> written;  // offset, size per subsection
         for (std::size_t j = 0; j < sec.subsections.size(); ++j) {
             const Subsection& ss = sec.subsections[j];
-            Bytes data;
-            for (const Record& r : ss.records) append(data, recordBytes(r));
             const std::size_t e = table + entry * j;
             putU32(out, e + 0x04, static_cast<std::uint32_t>(ss.records.size()));
-            putU32(out, e + 0x08, static_cast<std::uint32_t>(out.size()));
+            if (ss.recordsOf) {
+                const auto [offset, size] = written.at(*ss.recordsOf);
+                written.emplace_back(offset, size);
+                putU32(out, e + 0x08, ss.offsetOverride.value_or(offset));
+                putU32(out, e + 0x0C, ss.sizeOverride.value_or(size));
+                continue;
+            }
+            Bytes data;
+            for (const Record& r : ss.records) append(data, recordBytes(r));
+            written.emplace_back(static_cast<std::uint32_t>(out.size()), static_cast<std::uint32_t>(data.size()));
+            putU32(out, e + 0x08, ss.offsetOverride.value_or(static_cast<std::uint32_t>(out.size())));
             putU32(out, e + 0x0C, ss.sizeOverride.value_or(static_cast<std::uint32_t>(data.size())));
             append(out, data);
         }

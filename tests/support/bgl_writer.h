@@ -76,10 +76,21 @@ struct Record {
 struct Subsection {
     std::vector<Record> records;
     std::optional<std::uint32_t> sizeOverride;
+    std::optional<std::uint32_t> offsetOverride;  // the records offset as written
+    // The entry names the records of this earlier subsection of the section
+    // (its own records are not written).
+    std::optional<std::size_t> recordsOf;
 };
+
+Subsection subsectionOf(std::vector<Record> records);
+// A subsection entry naming the records of subsection `j` of its section.
+Subsection recordsOf(std::size_t j);
 
 struct Section {
     std::uint32_t type = 3;  // 3 = airports
+    // The section names the subsection table of this earlier section (its own
+    // subsections are not written).
+    std::optional<std::size_t> tableOf;
     bool wideEntries = false;  // subsection entries of 20 bytes (flag bit 16)
     std::vector<Subsection> subsections;
     std::optional<std::uint32_t> subsectionCountOverride;

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "airports/airport_file.h"
@@ -103,8 +104,8 @@ protected:
         a.position.lat = first.lat;
         a.position.lon = first.lon;
         a.position.heading = first.track * kDegToRad;
-        a.position.altitude = first.altitude > 0.0 ? first.altitude : a.staticCg;
-        a.agl = first.altitude > 0.0 ? first.altitude : 0.0;
+        a.position.altitude = first.altitude > 0.0 ? first.altitude : groundFt + a.staticCg;
+        a.agl = first.altitude > 0.0 ? first.altitude - groundFt : 0.0;
         return a;
     }
     LiveAircraft& aircraftAt(const Report& first, uint32_t state, const std::string& type = "A320") {
@@ -126,8 +127,8 @@ protected:
     }
 
     // Runs the traffic step over the reports, each joining the path at its
-    // arrival tick; the harness reports the height above a flat world at sea
-    // level and the touchdown. `each` sees every tick.
+    // arrival tick; the harness reports the height above its flat world and
+    // the touchdown. `each` sees every tick.
     void fly(LiveAircraft& a, const std::vector<Arrival>& reports, int ticks,
              const std::function<void(const LiveAircraft&)>& each = {}) {
         const uint32_t hexid = a.hexid;
@@ -137,8 +138,8 @@ protected:
             if (!live || live->simStatus != inSim) return;
             while (next < reports.size() && reports[next].tick <= g_tickCounter.load())
                 live->addReportedPosition(reports[next++].waypoint);
-            live->agl = std::max(0.0, live->position.altitude - (live->onGround ? live->staticCg : 0.0));
-            if (!live->onGround && live->transitionCountdown <= 1 && live->position.altitude <= live->staticCg)
+            live->agl = std::max(0.0, live->position.altitude - groundFt - (live->onGround ? live->staticCg : 0.0));
+            if (!live->onGround && live->transitionCountdown <= 1 && live->position.altitude <= groundFt + live->staticCg)
                 live->touchDown();
             lf_moveLiveAircraft();
             g_tickCounter = g_tickCounter.load() + 1;
@@ -156,6 +157,9 @@ protected:
         for (const Report& r : reports) arrivals.push_back({r.arrivalTick, point(r)});
         fly(a, arrivals, ticks, each);
     }
+
+    // The harness's world is flat at this elevation.
+    double groundFt = 0.0;
 
     static LiveAircraft* find(uint32_t hexid) {
         for (LiveAircraft& a : g_liveAircraft)
@@ -582,14 +586,60 @@ std::vector<Arrival> demoReports(const std::string& callsign) {
     return out;
 }
 
+// What a person watching an arrival sees, tick by tick: where it first sits
+// on the ground, how far it banks in the last 100 ft, how close it comes to
+// the ground while in the air, and its speed from the touchdown on.
+struct LandingWatch {
+    explicit LandingWatch(double groundFt) : groundFt(groundFt) {}
+
+    double groundFt;
+    std::optional<LatLon> touchdown;
+    double largestLowBankDeg = 0.0;
+    double lowestInTheAirFt = 1e9;     // above the ground
+    double steepestLowDescentFpm = 0;  // below 500 ft above the ground
+    std::optional<double> lastAltitude;
+    std::vector<double> rollOutSpeeds;
+
+    void see(const LiveAircraft& a) {
+        if (!a.onGround) {
+            const double height = a.position.altitude - groundFt;
+            lowestInTheAirFt = std::min(lowestInTheAirFt, height);
+            if (lastAltitude && height <= 500.0)
+                steepestLowDescentFpm = std::min(steepestLowDescentFpm, (a.position.altitude - *lastAltitude) * 6000.0);
+            lastAltitude = a.position.altitude;
+            if (a.agl <= 100.0) largestLowBankDeg = std::max(largestLowBankDeg, std::abs(a.position.bank) * kRadToDeg);
+            return;
+        }
+        if (!touchdown) touchdown = LatLon{a.position.lat, a.position.lon};
+        if (rollOutSpeeds.empty() || rollOutSpeeds.back() != a.targetSpeed) rollOutSpeeds.push_back(a.targetSpeed);
+    }
+    // Metres from the reported touchdown to the first point on the ground.
+    double touchdownErrorM(const Waypoint& reported) const {
+        return touchdown ? gf_distanceNm(*touchdown, {reported.lat, reported.lon}) * 1852.0 : 1e9;
+    }
+    // The roll-out only slows down, in steps no larger than the reports'.
+    void expectRollOutSlowing(double touchdownKt) const {
+        ASSERT_FALSE(rollOutSpeeds.empty());
+        EXPECT_LE(rollOutSpeeds.front(), touchdownKt) << "no faster than reported at the touchdown";
+        for (std::size_t i = 1; i < rollOutSpeeds.size() && rollOutSpeeds[i - 1] > 20.0; ++i) {
+            EXPECT_LE(rollOutSpeeds[i], rollOutSpeeds[i - 1]) << i;
+            EXPECT_GE(rollOutSpeeds[i], rollOutSpeeds[i - 1] - 30.0) << i;
+        }
+    }
+};
+
 // The demo recording's departure and arrival, through the real reader and the
 // traffic step: each leaves or reaches the ground when its reports do (the
 // segments are timed from the reported speeds, so reports whose positions do
 // not fit their speeds show here as an aircraft early or late), and keeps to
-// the reported runway.
+// the reported runway. The arrival sits on the ground first where it was
+// reported touching down, with its wings level, and its roll-out slows down
+// as reported.
 TEST_F(Motion, DemoRecordingLiftsOffAndTouchesDownWhenItsReportsDo) {
-    // Frankfurt is the park airport; the harness's world is flat at sea level.
-    gf_setParkAirportFilter({"EDDF", "FRA", 50.0333, 8.5706, 0.0});
+    // Frankfurt is the park airport; the recording's altitudes are above the
+    // sea, and the harness's world lies flat at Frankfurt's elevation.
+    groundFt = 364.0;
+    gf_setParkAirportFilter({"EDDF", "FRA", 50.0333, 8.5706, groundFt});
     struct Case {
         const char* callsign;
         const char* type;
@@ -610,17 +660,77 @@ TEST_F(Motion, DemoRecordingLiftsOffAndTouchesDownWhenItsReportsDo) {
         LiveAircraft& a = aircraftAtPoint(reports.front().waypoint, c.departure ? taxi : airborne, c.type);
         int changedAt = -1;
         double farthestOffRunwayM = 0.0;
+        LandingWatch landing{groundFt};
         fly(a, reports, reports.back().tick - reports.front().tick + 3000, [&](const LiveAircraft& live) {
             if (changedAt < 0 && live.onGround != c.departure) changedAt = g_tickCounter.load();
             if (c.departure && live.takeOffStarted && live.onGround && live.position.lat < change->waypoint.lat + 0.01)
                 farthestOffRunwayM = std::max(farthestOffRunwayM, metresBetween(live.position.lat, live.position.lon,
                                                                                 live.position.lat, runwayLon));
+            if (!c.departure) landing.see(live);
         });
         ASSERT_GT(changedAt, 0);
         EXPECT_NEAR(changedAt, reportedDue, 1500) << "within 15 s of its reports";
         if (c.departure) {
             EXPECT_LT(farthestOffRunwayM, 5.0) << "rolls along the runway";
+        } else {
+            EXPECT_LT(landing.touchdownErrorM(change->waypoint), 300.0);
+            EXPECT_LT(landing.largestLowBankDeg, 1.0) << "wings level in the last 100 ft";
+            EXPECT_GE(landing.lowestInTheAirFt, 0.0) << "never through the ground";
+            EXPECT_GT(landing.steepestLowDescentFpm, -1500.0) << "no dive onto the runway";
+            landing.expectRollOutSlowing(change->waypoint.groundSpeed);
         }
+    }
+}
+
+// An arrival lands at the height of the ground where it lands, whatever the
+// park airport's elevation: a park airport 7 nm away (near enough for the
+// approach configuration and the flare) lies 1500 ft below or 1100 ft above
+// that runway. Landing at the park airport itself, its elevation is the
+// runway's.
+TEST_F(Motion, ArrivalLandsOnTheGroundWhereItLandsWhateverTheParkAirportsElevation) {
+    struct Case {
+        const char* name;
+        double parkNmWest;      // of the reported touchdown
+        double parkAboveGroundFt;
+    };
+    const Case cases[] = {
+        {"at the park airport", 0.5, 0.0},
+        {"1500 ft above the park airport", 7.0, -1500.0},
+        {"1100 ft below the park airport", 7.0, 1100.0},
+    };
+    groundFt = 2000.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_liveAircraft.clear();
+        g_tickCounter = 0;
+        // From 1500 ft above the runway at 140 kt and 700 ft/min down to the
+        // last report in the air 53 ft above it, then the roll-out; altitudes
+        // as the feed gives them, above the sea.
+        EastwardReports track(400);
+        for (double height = 1500.0; height > 50.0; height -= 700.0 * 4.0 / 60.0) track.then(140.0, height, -700.0);
+        for (double gs : {125.0, 110.0, 95.0, 80.0, 65.0, 50.0, 35.0, 20.0, 15.0, 15.0}) track.then(gs);
+        std::vector<Report> reports = track.reports;
+        for (Report& r : reports)
+            if (r.altitude > 0.0) r.altitude += groundFt;
+        const auto firstOnGround =
+            std::find_if(reports.begin(), reports.end(), [](const Report& r) { return r.altitude <= 0.0; });
+        ASSERT_NE(firstOnGround, reports.end());
+        const Waypoint touchdown = point(*firstOnGround);
+        const double parkLon = touchdown.lon - c.parkNmWest / 60.0 / std::cos(50.0 * kDegToRad);
+        gf_setParkAirportFilter({"EDDX", "XXX", 50.0, parkLon, groundFt + c.parkAboveGroundFt});
+        LiveAircraft& a = aircraftAt(reports[0], airborne);
+        LandingWatch landing{groundFt};
+        bool flared = false;
+        fly(a, reports, track.tick + 3000, [&](const LiveAircraft& live) {
+            landing.see(live);
+            flared = flared || live.flareStage != 0;
+        });
+        EXPECT_TRUE(flared) << "an approach near the park airport ends in the flare";
+        EXPECT_LT(landing.touchdownErrorM(touchdown), 300.0);
+        EXPECT_GE(landing.lowestInTheAirFt, 0.0) << "never through the ground";
+        EXPECT_GT(landing.steepestLowDescentFpm, -1500.0) << "no dive onto the runway";
+        EXPECT_LT(landing.largestLowBankDeg, 1.0) << "wings level in the last 100 ft";
+        landing.expectRollOutSlowing(touchdown.groundSpeed);
     }
 }
 

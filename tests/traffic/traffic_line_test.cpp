@@ -202,8 +202,13 @@ const LineCase kCases[] = {
      [](const TrafficRecord& r) { EXPECT_EQ(r.waypoint.trueAirspeed, 220); }},
     {"TasDefaultAbove5000", {{kTrueAirspeed, "-1"}, {kAltitude, "5000.1"}, {kGroundSpeed, "200"}}, Outcome::queued, "",
      [](const TrafficRecord& r) { EXPECT_EQ(r.waypoint.trueAirspeed, 250); }},
-    {"TasDefaultOnGround", ground({{kTrueAirspeed, "-1"}}), Outcome::queued, "",
+    {"TasDefaultAt2000", {{kTrueAirspeed, "-1"}, {kAltitude, "2000"}, {kGroundSpeed, "150"}}, Outcome::queued, "",
      [](const TrafficRecord& r) { EXPECT_EQ(r.waypoint.trueAirspeed, 180); }},
+    // On the ground an aircraft without a reported airspeed moves at its ground speed.
+    {"TasOnGroundIsTheGroundSpeed", ground({{kTrueAirspeed, "-1"}, {kGroundSpeed, "126"}}), Outcome::queued, "",
+     [](const TrafficRecord& r) { EXPECT_EQ(r.waypoint.trueAirspeed, 126); }},
+    {"TasOnGroundStandingStill", ground({{kTrueAirspeed, "-1"}, {kGroundSpeed, "0"}}), Outcome::queued, "",
+     [](const TrafficRecord& r) { EXPECT_EQ(r.waypoint.trueAirspeed, 0); }},
     {"TasText", {{kTrueAirspeed, "fast"}}, Outcome::logged, "691: TAS incorrectfast"},
     // Roll.
     {"RollInverted", {{kRoll, "10"}}, Outcome::queued, "",

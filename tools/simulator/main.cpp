@@ -2,7 +2,7 @@
 //
 //   vntr-simulator [--port N] [--address A] [--install DIR] [--v5 | --v6]
 //                  [--app-name TEXT] [--version MAJOR.MINOR.BUILD.REV]
-//                  [--fps N] [--manual] [--paused] [--script FILE]
+//                  [--fps N] [--manual] [--paused] [--ground FT] [--script FILE]
 //                  [--state FILE] [--picture FILE [--picture-title TEXT]]
 //                  [--port-file FILE] [--config-dir DIR]
 //                  [--user-title TEXT] [--user-model CODE] [--user-pos LAT,LON[,ALT[,HDG]]]
@@ -11,7 +11,8 @@
 // port 0 = any free port). Runs the script, then reads commands from stdin
 // ("help" lists them); ends on "quit", SIGINT or SIGTERM, sending QUIT to its
 // clients, and writes its state as JSON to the --state file (stdout without)
-// and the tracks of the AI aircraft as a PNG map to the --picture file.
+// and the tracks of the AI aircraft as a PNG map to the --picture file. The
+// world is flat, at sea level or at the --ground elevation in feet.
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -70,6 +71,7 @@ int main(int argc, char** argv)
             options.versionMajor = v[0], options.versionMinor = v[1], options.buildMajor = v[2], options.buildMinor = v[3];
         } else if (a == "--fps") options.frameRate = std::stod(value());
         else if (a == "--manual") options.autoClock = false;
+        else if (a == "--ground") options.groundAltitudeFt = std::stod(value());
         else if (a == "--paused") options.simRunning = false;
         else if (a == "--script") script = value();
         else if (a == "--state") stateFile = value();

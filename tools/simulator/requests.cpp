@@ -213,8 +213,11 @@ void Simulator::Impl::handleRequest(Client& c, const simwire::FrameHeader& h, st
                 Track& t = tracks[s.id];
                 const auto now = std::chrono::steady_clock::now();
                 if (t.points.empty() || now - t.lastSample >= std::chrono::seconds(1)) {
+                    if (t.points.empty()) t.firstSample = now;
                     t.tailNumber = s.tailNumber;
-                    t.points.push_back({s.lat, s.lon, s.altitudeFt, s.onGround});
+                    t.points.push_back({s.lat, s.lon, s.altitudeFt, s.onGround,
+                                        std::chrono::duration<double>(now - t.firstSample).count(), s.bankDeg,
+                                        s.headingDeg, s.airspeedKt});
                     t.lastSample = now;
                 }
             }

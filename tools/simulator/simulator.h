@@ -74,15 +74,17 @@ struct CallRecord {
     std::string text;           // kind and args, texts quoted: AddToDataDefinition 402 "Plane Latitude" ...
 };
 
-// Where an AI aircraft of a client was, once a second.
+// Where an AI aircraft of a client was, once a second, and how it flew there.
 struct TrackPoint {
     double lat = 0, lon = 0, altitudeFt = 0;
     bool onGround = true;
+    double seconds = 0;  // steady time since the track's first point
+    double bankDeg = 0, headingDeg = 0, airspeedKt = 0;
 };
 struct Track {
     std::string tailNumber;
     std::vector<TrackPoint> points;
-    std::chrono::steady_clock::time_point lastSample{};
+    std::chrono::steady_clock::time_point firstSample{}, lastSample{};
 };
 
 struct State {
