@@ -6,7 +6,6 @@
 #include "aircraft/livery_tables.h"
 #include "aircraft/regcode_merge.h"
 #include "aircraft/similar_models.h"
-#include "airports/airport_file.h"
 #include "foundation/log.h"
 #include "foundation/options.h"
 #include "foundation/random.h"
@@ -174,7 +173,7 @@ void gf_matchLivery(LiveAircraft& aircraft)
     aircraft.fsltl = aircraft.title.find("FSLTL_") != std::string_view::npos;
 }
 
-bool ParkedAircraft::matchStaticLivery(const Stand& stand)
+bool ParkedAircraft::matchStaticLivery(bool onCargoStand, const std::string& standName)
 {
     if (!title.empty()) {
         if (LOG.value) gf_log(fmt::format("          {} =s= {}", description(), title));
@@ -182,11 +181,11 @@ bool ParkedAircraft::matchStaticLivery(const Stand& stand)
     }
     int step = 1;
     if (!lf_matchRegistration(*this)) {
-        cargo = stand.cargo;
+        cargo = onCargoStand;
         step = lf_matchBeyondRegistration(*this, true);
     }
     if (title.empty()) {
-        if (LOG.value) gf_log(fmt::format("{:8}: {} no livery match ...", stand.name, shortDescription()));
+        if (LOG.value) gf_log(fmt::format("{:8}: {} no livery match ...", standName, shortDescription()));
         return false;
     }
     if (gf_isUncreatableTitle(title)) {

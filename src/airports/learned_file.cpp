@@ -16,7 +16,7 @@
 #include "foundation/options.h"
 #include "foundation/parameter_file.h"
 #include "foundation/xml.h"
-#include "traffic/injection_range.h"
+#include "airports/injection_range.h"
 #include "records/traffic_filter.h"
 #include "status/messages.h"
 

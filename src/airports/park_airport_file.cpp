@@ -1,6 +1,7 @@
 // Loading the park airport's file (see park_airport_file.h).
 #include "airports/park_airport_file.h"
 
+#include <atomic>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -15,10 +16,9 @@
 #include "foundation/log.h"
 #include "foundation/options.h"
 #include "foundation/xml.h"
-#include "traffic/readers.h"
 #include "records/traffic_filter.h"
 #include "status/main_window.h"
-#include "ui/option_controls.h"
+#include "status/parking_controls.h"
 #include "status/status_texts.h"
 #include "status/window_layout.h"
 
@@ -51,11 +51,13 @@ void lf_linkNeighbourStands()
 
 namespace {
 
+std::atomic<ParkElevationSink> s_parkElevationSink{nullptr};
+
 // The park airport's elevation becomes the traffic filter's: the ground/air
 // threshold of the feed's lines near the airport.
 void lf_publishParkElevation()
 {
-    g_trafficReader.setParkElevation(g_parkAirport.alt);
+    if (const ParkElevationSink sink = s_parkElevationSink.load()) sink(g_parkAirport.alt);
     ParkAirportFilter filter = gf_parkAirportFilter();
     if (filter.code == g_parkAirport.code) {
         filter.elevation = g_parkAirport.alt;
@@ -135,6 +137,8 @@ std::string lf_readApf(const std::string& source, AirportFileInfo& info, Quality
 }
 
 } // namespace
+
+void gf_setParkElevationSink(ParkElevationSink sink) { s_parkElevationSink = sink; }
 
 std::string gf_readApf(const std::string& source, AirportFileInfo& info, QualityFactors& qf)
 {

@@ -11,6 +11,7 @@
 // Downloads block the main loop.
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "airports/quality.h"
@@ -40,6 +41,11 @@ std::string gf_readApf(const std::string& source, AirportFileInfo& info, Quality
 void lf_linkNeighbourStands();
 // "  " without factors; "{:2}/{:2}" while real is below 45; else "{:2}" of real.
 std::string gf_qualityText(const QualityFactors& qf);
+// The traffic reader takes the park airport's elevation as the ground/air
+// threshold of the feed's lines; the traffic hands this call down at start-up
+// (gf_connectTraffic). Unset, the elevation reaches the traffic filter only.
+using ParkElevationSink = void (*)(std::optional<double> elevationFt);
+void gf_setParkElevationSink(ParkElevationSink sink);
 
 inline constexpr double kNoStandDistanceNm = 100.0;  // [nm] the answer when an airport has no stand
 inline constexpr const char* kDestinationCopyName = "airport.xml";

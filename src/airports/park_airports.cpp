@@ -2,6 +2,7 @@
 #include "airports/park_airports.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <unordered_set>
@@ -15,7 +16,6 @@
 #include "foundation/strings.h"
 #include "foundation/text_file.h"
 #include "simlink/sim_link_state.h"
-#include "traffic/removal_rules.h"
 #include "status/main_window.h"
 #include "status/messages.h"
 #include "status/status_texts.h"
@@ -28,6 +28,8 @@ std::mutex g_parkAirportsMutex;
 std::string g_activeReservedStand;
 
 namespace {
+
+std::atomic<ReservedStandRemoval> s_reservedStandRemoval{nullptr};
 
 constexpr const char* kListName = "my_park_airports.txt";
 // A line of the list is a code and a stand name; a longer one is no line of it.
@@ -181,6 +183,8 @@ bool lf_readMyParkAirportsLocked(std::vector<std::string>& messages)
 
 } // namespace
 
+void gf_setReservedStandRemoval(ReservedStandRemoval removal) { s_reservedStandRemoval = removal; }
+
 bool lf_inParkAirportList(const std::string& icao)
 {
     return std::any_of(g_parkAirports.begin(), g_parkAirports.end(),
@@ -279,7 +283,7 @@ bool gf_rereadParkAirports(bool checkReservedStand, std::string& message)
         if (!g_activeReservedStand.empty())
             if (const auto old = gf_findStandByName(g_activeReservedStand); old != g_stands.end()) old->reserved = false;
         gf_setActiveReservedStand(front.reservedStand);
-        gf_removeAircraftAtReservedStand();
+        if (const ReservedStandRemoval removal = s_reservedStandRemoval.load()) removal();
         if (const auto stand = gf_findStandByName(g_activeReservedStand); stand != g_stands.end()) stand->reserved = true;
         gf_repaint(kParkingBand);
     }

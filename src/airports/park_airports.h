@@ -56,6 +56,11 @@ void gf_putParkAirportFirst(const std::string& icao, double lat, double lon);
 // Re-reads the list; when asked, a changed reserved stand of the active park
 // airport is applied. message is what the message line shows.
 bool gf_rereadParkAirports(bool checkReservedStand, std::string& message);
+// What the re-read does to the aircraft at a newly reserved stand (the removal
+// rules take them out); the traffic hands it down at start-up
+// (gf_connectTraffic). Unset, nothing is removed.
+using ReservedStandRemoval = void (*)();
+void gf_setReservedStandRemoval(ReservedStandRemoval removal);
 // The active reserved stand, with the window's copy of it (main loop).
 void gf_setActiveReservedStand(const std::string& name);
 // The park airport just loaded (its reservedStand: the stand the user stands

@@ -213,3 +213,11 @@ void gf_updateReservedStand()
     if (name.empty()) return;
     gf_reserveStandAtFirstParkAirport(gf_parkAirportFilter().code, name);
 }
+
+void gf_connectAirports()
+{
+    LinkStandCalls calls;
+    calls.nearestStandName = &gf_nearestStandName;
+    calls.updateReservedStand = &gf_updateReservedStand;
+    gf_setLinkStandCalls(calls);
+}

@@ -64,3 +64,7 @@ void lf_fillAcrossMidnight(WeekTime t, const AircraftIdentity& ac, int newSeq, i
 // the park airport list's first airport when that is the active park airport;
 // the list file is rewritten when it changed. Any thread.
 void gf_updateReservedStand();
+// Hands the stand calls down to the simulator link below (gf_setLinkStandCalls):
+// the nearest stand's name and the reserved stand update. At start-up (the
+// frame), and in tests that run the link with stands.
+void gf_connectAirports();

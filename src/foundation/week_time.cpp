@@ -17,6 +17,9 @@ std::atomic<std::int64_t (*)()> s_systemClock{nullptr};
 std::atomic<bool> s_implausibleStampLogged{false};
 // A feed stamp steers the week clock only when it is this close to the system clock.
 constexpr std::int64_t kPlausibleFeedDrift = 86400;
+// Half-hour slots of a day and of the week.
+constexpr int kDaySlots = 48;
+constexpr int kWeekSlots = 7 * kDaySlots;
 
 int lf_twoDigits(const std::string& text, std::size_t pos)
 {
@@ -162,4 +165,17 @@ int gf_weekTimeDistance(WeekTime a, WeekTime b)
         distance += 7 * 48;
     }
     return distance;
+}
+
+bool gf_weekTimeEarlier(WeekTime t, WeekTime T)
+{
+    if (T.day == 1 && t.day == 7) return true;
+    if (T.day == 7 && t.day == 1) return false;
+    return t.day < T.day || (t.day == T.day && t.slot < T.slot);
+}
+
+int gf_weekTimeAge(WeekTime t, WeekTime now)
+{
+    const int age = ((now.day - t.day) * kDaySlots + now.slot - t.slot) % kWeekSlots;
+    return age < 0 ? age + kWeekSlots : age;
 }

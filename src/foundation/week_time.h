@@ -62,3 +62,7 @@ WeekTime gf_weekTimeOf(std::int64_t secondsSince1970);
 std::string gf_dayName(int day);
 // Distance in half-hour slots; Sunday to Monday is seen across the week end.
 int gf_weekTimeDistance(WeekTime a, WeekTime b);
+// t lies before T (pairwise; the Sunday-to-Monday turn of the week only).
+bool gf_weekTimeEarlier(WeekTime t, WeekTime T);
+// Half hours from t to now, round the week: 0..335.
+int gf_weekTimeAge(WeekTime t, WeekTime now);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 
@@ -93,87 +94,113 @@ void gf_editBoxEnter(int controlId)
     control->editProc(*control);
 }
 
-bool procesTbInt(TextBoxParameter<int>& option)
+namespace {
+
+// What the number boxes differ in; the rest of reading a box is the same.
+template <typename T>
+struct NumberBox {
+    const char* procName;  // names the procedure in the exception's log line
+    void (*logException)(std::string_view line);
+    // The box's number; nullopt for a text that is no number (the message line
+    // says so). Throws for a number the type cannot hold.
+    std::optional<T> (*parse)(const std::string& text);
+    void (*applyEmpty)(TextBoxParameter<T>& option);
+    void (*applyNew)(TextBoxParameter<T>& option, T value);
+    const char* newValueText;  // "The new NAME is VALUE"
+    void (*show)(TextBoxParameter<T>& option);
+};
+
+// Reads the box: an empty box applies the default, a new number is applied, an
+// unchanged one or a text that is no number only says so; the box then shows
+// the option's value again. True when the value was set.
+template <typename T>
+bool lf_processNumberBox(TextBoxParameter<T>& option, const NumberBox<T>& box)
 {
-    const bool stored = &option != &parking_percentage;  // that one lives in the park airport's file
     bool result = false;
     std::string text;
     try {
-        const EditBoxText box = gf_editBoxText(option.controlId, kNumberBoxChars);
-        text = box.text;
-        if (!box.valid) {
-            setTbInt(option);
+        const EditBoxText read = gf_editBoxText(option.controlId, kNumberBoxChars);
+        text = read.text;
+        if (!read.valid) {
+            box.show(option);
             return false;
         }
         if (text.empty()) {
-            option.store(stored ? option.clamp(option.defaultValue) : 0);
-            if (stored) option.save();
+            box.applyEmpty(option);
             result = true;
+        } else if (const std::optional<T> v = box.parse(text); !v) {
+            gf_showMessage(fmt::format("invalid input: {}", text), true);
+        } else if (*v == option.load()) {
+            gf_showMessage(fmt::format("Same {} value {}, no changes made", option.name, *v), true);
         } else {
-            int v = 0;
-            bool number = true;
-            try {
-                v = std::stoi(text);
-            } catch (const std::invalid_argument&) {
-                number = false;
-            }
-            if (!number) {
-                gf_showMessage(fmt::format("invalid input: {}", text), true);
-            } else if (v == option.load()) {
-                gf_showMessage(fmt::format("Same {} value {}, no changes made", option.name, v), true);
-            } else {
-                option.store(option.clamp(v));
-                if (stored) option.save();
-                result = true;
-            }
+            box.applyNew(option, *v);
+            result = true;
         }
-        if (result) gf_showMessage(fmt::format("The new {} is {}", option.name, option.load()), false);
+        if (result) gf_showMessage(fmt::format(fmt::runtime(box.newValueText), option.name, option.load()), false);
     } catch (const std::exception& e) {
-        gf_logError(fmt::format("procesTbInt exception {}, h={} ", e.what(), text));
+        box.logException(fmt::format("{} exception {}, h={} ", box.procName, e.what(), text));
         result = false;
     }
-    setTbInt(option);
+    box.show(option);
     return result;
 }
 
-bool procesTbFloat(TextBoxParameter<float>& option)
-{
-    bool result = false;
-    std::string text;
-    try {
-        const EditBoxText box = gf_editBoxText(option.controlId, kNumberBoxChars);
-        text = box.text;
-        if (!box.valid) {
-            setTbFloat(option);
-            return false;
+// parking_percentage lives in the park airport's file, not in "parameters.xml".
+bool lf_storedInParameters(const TextBoxParameter<int>& option) { return &option != &parking_percentage; }
+
+const NumberBox<int> kIntBox{
+    "procesTbInt",
+    [](std::string_view line) { gf_logError(line); },
+    [](const std::string& text) -> std::optional<int> {
+        try {
+            return std::stoi(text);
+        } catch (const std::invalid_argument&) {
+            return std::nullopt;
         }
-        if (text.empty()) {
-            option.store(option.clamp(option.defaultValue));
-            MAX_FIT.store(MAX_FIT.clamp(MAX_FIT.defaultValue));
-            MAX_FIT.save();
-            result = true;
-        } else {
-            const float f = std::stof(text);
-            // "nan" reads as a number but has no place in the hours.
-            if (std::isnan(f)) throw std::invalid_argument("stof");
-            if (f == option.load()) {
-                gf_showMessage(fmt::format("Same {} value {}, no changes made", option.name, f), true);
-            } else {
-                option.store(option.clamp(f));
-                MAX_FIT.store(MAX_FIT.clamp(static_cast<int>(std::lround(2.0F * option.load())) - 1));
-                MAX_FIT.save();
-                option.store(option.clamp(static_cast<float>(MAX_FIT.load()) * 0.5F + 0.5F));
-                result = true;
-            }
-        }
-        if (result) gf_showMessage(fmt::format("The new {} is {:.1F}", option.name, option.load()), false);
-    } catch (const std::exception& e) {
-        gf_log(fmt::format("procesTbFloat exception {}, h={} ", e.what(), text));
-        result = false;
-    }
-    setTbFloat(option);
-    return result;
-}
+    },
+    [](TextBoxParameter<int>& option) {
+        const bool stored = lf_storedInParameters(option);
+        option.store(stored ? option.clamp(option.defaultValue) : 0);
+        if (stored) option.save();
+    },
+    [](TextBoxParameter<int>& option, int v) {
+        option.store(option.clamp(v));
+        if (lf_storedInParameters(option)) option.save();
+    },
+    "The new {} is {}",
+    [](TextBoxParameter<int>& option) { setTbInt(option); },
+};
+
+// MAX_FIT_FL is shown in hours; MAX_FIT (half hours) is what is stored.
+const NumberBox<float> kFloatBox{
+    "procesTbFloat",
+    [](std::string_view line) { gf_log(line); },
+    [](const std::string& text) -> std::optional<float> {
+        const float f = std::stof(text);
+        // "nan" reads as a number but has no place in the hours.
+        if (std::isnan(f)) throw std::invalid_argument("stof");
+        return f;
+    },
+    [](TextBoxParameter<float>& option) {
+        option.store(option.clamp(option.defaultValue));
+        MAX_FIT.store(MAX_FIT.clamp(MAX_FIT.defaultValue));
+        MAX_FIT.save();
+    },
+    [](TextBoxParameter<float>& option, float f) {
+        option.store(option.clamp(f));
+        MAX_FIT.store(MAX_FIT.clamp(static_cast<int>(std::lround(2.0F * option.load())) - 1));
+        MAX_FIT.save();
+        option.store(option.clamp(static_cast<float>(MAX_FIT.load()) * 0.5F + 0.5F));
+    },
+    "The new {} is {:.1F}",
+    [](TextBoxParameter<float>& option) { setTbFloat(option); },
+};
+
+}  // namespace
+
+bool procesTbInt(TextBoxParameter<int>& option) { return lf_processNumberBox(option, kIntBox); }
+
+bool procesTbFloat(TextBoxParameter<float>& option) { return lf_processNumberBox(option, kFloatBox); }
 
 namespace {
 

@@ -33,7 +33,7 @@
 #include "simlink/sim_queues.h"
 #include "records/aircraft_records.h"
 #include "traffic/flight_plans.h"
-#include "traffic/injection_range.h"
+#include "airports/injection_range.h"
 #include "traffic/collision_rules.h"
 #include "traffic/placement.h"
 #include "traffic/sim_event_drain.h"

@@ -11,9 +11,11 @@
 #include "frame/main_loop.h"
 #include "frame/services.h"
 #include "frame/start_up.h"
+#include "airports/stand_learning.h"
 #include "parking/static_parking.h"
 #include "traffic/removal_rules.h"
 #include "traffic/rt_server.h"
+#include "traffic/traffic_step.h"
 #include "status/status_counts.h"
 #include "status/messages.h"
 #include "update/downloads.h"
@@ -27,6 +29,9 @@ void gf_connectUnits() {
     gf_setAfterLoadStep(&gf_updateProgramVersion);
     gf_setDownloadAbortCheck([] { return g_exiting.load() || g_finalExit.load(); });
     gf_setParkedCounters(&gf_countParkedLive, &gf_countParkedStatic);
+    gf_connectAirports();
+    gf_connectTraffic();
+    gf_connectStaticParking();
 }
 
 void gf_resetRunState(const FrameServices& calls) {

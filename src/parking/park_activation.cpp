@@ -28,7 +28,7 @@
 #include "traffic/traffic_queue.h"
 #include "status/main_window.h"
 #include "status/messages.h"
-#include "ui/option_controls.h"
+#include "status/parking_controls.h"
 #include "status/status_texts.h"
 #include "status/window_layout.h"
 

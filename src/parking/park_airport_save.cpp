@@ -19,7 +19,7 @@
 #include "airports/world_airports.h"
 #include "foundation/week_time.h"
 #include "status/messages.h"
-#include "ui/option_controls.h"
+#include "status/parking_controls.h"
 
 namespace fs = std::filesystem;
 

@@ -14,7 +14,7 @@
 #include "traffic/removal_rules.h"
 #include "status/main_window.h"
 #include "status/messages.h"
-#include "ui/option_controls.h"
+#include "status/parking_controls.h"
 #include "status/status_texts.h"
 #include "status/window_layout.h"
 
@@ -22,8 +22,6 @@ std::vector<StaticStayer> g_staticStayers;
 std::vector<RemoveEntry> g_removeList;
 
 namespace {
-
-constexpr int kSlotsPerWeek = 7 * kSlotsPerDay;
 
 const Stand* lf_standByNumber(std::int32_t number)
 {
@@ -99,19 +97,6 @@ void lf_takeStand(std::int32_t standNumber)
 }
 
 } // namespace
-
-bool gf_weekTimeEarlier(WeekTime t, WeekTime T)
-{
-    if (T.day == 1 && t.day == 7) return true;
-    if (T.day == 7 && t.day == 1) return false;
-    return t.day < T.day || (t.day == T.day && t.slot < T.slot);
-}
-
-int gf_weekTimeAge(WeekTime t, WeekTime now)
-{
-    const int age = ((now.day - t.day) * kSlotsPerDay + now.slot - t.slot) % kSlotsPerWeek;
-    return age < 0 ? age + kSlotsPerWeek : age;
-}
 
 void lf_addStaticStayer(const std::string& callsign, const std::string& cs, const std::string& cs2,
                         const std::string& reg, const AirlineModel& model, WeekTime parkedAt,
@@ -199,14 +184,6 @@ void lf_sortStayersNewestFirst()
     const WeekTime now = gf_weekTime();
     std::sort(g_staticStayers.begin(), g_staticStayers.end(), [&](const StaticStayer& a, const StaticStayer& b) {
         return gf_weekTimeAge(a.parkedAt, now) < gf_weekTimeAge(b.parkedAt, now);
-    });
-}
-
-void lf_sortParkedNewestFirst(std::vector<ParkedAircraft>& parked, WeekTime ParkedAircraft::*member)
-{
-    const WeekTime now = gf_weekTime();
-    std::sort(parked.begin(), parked.end(), [&](const ParkedAircraft& a, const ParkedAircraft& b) {
-        return gf_weekTimeAge(a.*member, now) < gf_weekTimeAge(b.*member, now);
     });
 }
 

@@ -46,11 +46,6 @@ inline constexpr std::size_t kReservedRemoveEntries = 256;
 extern std::vector<StaticStayer> g_staticStayers;
 extern std::vector<RemoveEntry> g_removeList;
 
-// t lies before T (pairwise; the Sunday-to-Monday turn of the week only).
-bool gf_weekTimeEarlier(WeekTime t, WeekTime T);
-// Half hours from t to now, round the week: 0..335.
-int gf_weekTimeAge(WeekTime t, WeekTime now);
-
 // The renewal (the second phase; the park airport has stands).
 void gf_parkingAdjustments();
 // Stayer or removal for one static parked aircraft in the simulator.
@@ -68,6 +63,3 @@ void lf_rotateStayers(WeekTime now);
 bool lf_rotateStayer(StaticStayer& stayer, const StandOption& use, const Stand& stand, WeekTime now);
 // Newest first by parkedAt.
 void lf_sortStayersNewestFirst();
-// Newest first by the given week time (the max-park rule sorts by parkedAt).
-void lf_sortParkedNewestFirst(std::vector<ParkedAircraft>& parked,
-                              WeekTime ParkedAircraft::*member = &ParkedAircraft::parkedAt);

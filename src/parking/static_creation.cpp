@@ -105,7 +105,7 @@ void gf_parkNextStatic()
     data.hexid = static_cast<std::uint32_t>(id);
     g_parkedAircraft.emplace_back(std::move(data), static_cast<std::uint32_t>(stand->number), stand->lat, stand->lon,
                                   stand->heading, stand->cargo);
-    if (!g_parkedAircraft.back().matchStaticLivery(*stand)) {
+    if (!g_parkedAircraft.back().matchStaticLivery(stand->cargo, stand->name)) {
         g_parkedAircraft.pop_back();
         return;
     }

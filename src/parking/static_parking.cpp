@@ -18,9 +18,10 @@
 #include "foundation/strings.h"
 #include "simlink/sim_link_state.h"
 #include "traffic/removal_rules.h"
+#include "traffic/traffic_step.h"
 #include "status/main_window.h"
 #include "status/messages.h"
-#include "ui/option_controls.h"
+#include "status/parking_controls.h"
 #include "status/status_texts.h"
 #include "status/window_layout.h"
 
@@ -234,4 +235,16 @@ void gf_resetParkingTables()
     g_newParkAirport = false;
     g_softLearningAllowed = false;
     if (g_staticRenewalBusy.exchange(false)) gf_repaint(kOptionsBand);
+}
+
+void gf_connectStaticParking()
+{
+    StaticParkingSteps steps;
+    steps.parkNext = [] {
+        if (!g_staticParkingQueue.empty()) gf_parkNextStatic();
+    };
+    steps.dropForStand = &gf_dropStaticParkingForStand;
+    steps.reserveTables = &gf_reserveParkingTables;
+    steps.resetTables = &gf_resetParkingTables;
+    gf_setStaticParkingSteps(steps);
 }

@@ -98,3 +98,7 @@ void gf_dropStaticParkingForStand(std::uint32_t standNumber);
 void gf_reserveParkingTables();
 // A restart: the queue, the remove list and the activation state emptied.
 void gf_resetParkingTables();
+// Hands the static parking's steps down to the traffic below it
+// (traffic/traffic_step.h). At start-up (the frame), and in tests that run the
+// traffic with static parking.
+void gf_connectStaticParking();

@@ -1,5 +1,6 @@
 #include "records/aircraft_records.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <utility>
@@ -8,7 +9,6 @@
 
 #include "foundation/geometry.h"
 #include "foundation/random.h"
-#include "aircraft/dbase_queries.h"
 #include "records/traffic_filter.h"
 
 std::vector<LiveAircraft> g_liveAircraft;
@@ -96,24 +96,6 @@ bool AircraftIdentity::airlineFromCallsign() {
 
 // ---- construction ------------------------------------------------------
 
-AircraftData::AircraftData(TrafficRecord&& record)
-    : AircraftIdentity(std::move(static_cast<AircraftIdentity&>(record))) {
-    applyType();
-}
-
-void AircraftData::applyType() {
-    halfSpan = gf_halfWingspanNm(type);
-    int cat = gf_modelCategory(type);
-    category = (cat >= 0 && cat <= 5) ? static_cast<uint32_t>(cat) : 0;
-    const CategoryMotion& motion = gf_categoryMotion(category);
-    flareTicks = motion.flareTicks;
-    touchdownTicks = motion.touchdownTicks;
-    rotationTicks = motion.rotationTicks;
-    climbTransitionTicks = motion.climbTransitionTicks;
-    rotationPitch = gf_randomVariation(motion.rotationPitchDeg, 2.5) * kDegToRad;
-    climbPitch = gf_randomVariation(motion.climbPitchDeg, 5.0) * kDegToRad;
-}
-
 void AircraftData::applyMotion() {
     const CategoryMotion& motion = gf_categoryMotion(category);
     turnRate = motion.turnRateDegPerTick * kDegToRad;
@@ -185,4 +167,12 @@ bool LiveAircraft::updateRoute(const AircraftIdentity& newer) {
         targetHeading = position.heading;
     }
     return false;
+}
+
+void lf_sortParkedNewestFirst(std::vector<ParkedAircraft>& parked, WeekTime ParkedAircraft::*member)
+{
+    const WeekTime now = gf_weekTime();
+    std::sort(parked.begin(), parked.end(), [&](const ParkedAircraft& a, const ParkedAircraft& b) {
+        return gf_weekTimeAge(a.*member, now) < gf_weekTimeAge(b.*member, now);
+    });
 }

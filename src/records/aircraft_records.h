@@ -152,7 +152,7 @@ struct AircraftData : AircraftIdentity {
 
     AircraftData() = default;
     // Takes over the record's identity (moved) and fills size and the
-    // per-category constants from its type.
+    // per-category constants from its type (aircraft/aircraft_type.cpp).
     explicit AircraftData(TrafficRecord&& record);
 
     // Category, half span, the category's tick counts and pitches from `type`.
@@ -182,10 +182,10 @@ struct ParkedAircraft : AircraftData {
 
     // Takes the aircraft out of the simulator (the removal rules' single entry).
     void removeAircraft();
-    // The livery of a static parked aircraft that is to stand on `stand` (its
-    // cargo flag taken from the stand); true when the aircraft has a title.
-    // Built with the livery matching (aircraft/livery_matching.cpp).
-    bool matchStaticLivery(const Stand& stand);
+    // The livery of a static parked aircraft that is to stand on the stand of
+    // that name (its cargo flag taken from the stand); true when the aircraft
+    // has a title. Built with the livery matching (aircraft/livery_matching.cpp).
+    bool matchStaticLivery(bool onCargoStand, const std::string& standName);
 
     // Client events, queued for the next simulator frame; a throttle or flaps
     // step is sent only when it changes.
@@ -416,6 +416,10 @@ void gf_sweepRecords(std::vector<Record>& records, Visit&& visit) {
         next = i < records.size() && same(i) ? i + 1 : i;
     }
 }
+
+// Newest first by the given week time (the max-park rule sorts by parkedAt).
+void lf_sortParkedNewestFirst(std::vector<ParkedAircraft>& parked,
+                              WeekTime ParkedAircraft::*member = &ParkedAircraft::parkedAt);
 
 // Object ids waiting for removal (main-loop thread only).
 extern std::deque<uint32_t> g_removalQueue;

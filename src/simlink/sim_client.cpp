@@ -19,7 +19,6 @@
 #include "simlink/sim_ids.h"
 #include "simlink/sim_internal.h"
 #include "simlink/sim_link_state.h"
-#include "airports/stand_learning.h"
 #include "simlink/sim_queues.h"
 #include "status/messages.h"
 
@@ -266,7 +265,7 @@ void SimClient(std::stop_token stop)
         }
     }
     lf_closeConnection();
-    gf_updateReservedStand();
+    lf_updateReservedStand();
 }
 
 void gf_startSimClient()

@@ -16,7 +16,6 @@
 #include "simlink/sim_ids.h"
 #include "simlink/sim_internal.h"
 #include "simlink/sim_link_state.h"
-#include "airports/stand_learning.h"
 #include "simlink/sim_queues.h"
 #include "simlink/sim_user_data.h"
 #include "status/messages.h"
@@ -103,7 +102,7 @@ void lf_onEvent(const SIMCONNECT_RECV_EVENT& e)
         break;
     case kEvFlightLoaded:
         gf_logError("Flight loaded");
-        gf_updateReservedStand();
+        lf_updateReservedStand();
         lf_requestExit(EXIT_RESTART, 30);
         break;
     default:
@@ -130,7 +129,7 @@ void lf_onObjectAddRemove(const SIMCONNECT_RECV_EVENT_OBJECT_ADDREMOVE& e)
 void lf_onFileName()
 {
     gf_logError("New file loaded");
-    gf_updateReservedStand();
+    lf_updateReservedStand();
     lf_requestExit(EXIT_RESTART, 30);
 }
 

@@ -35,3 +35,6 @@ void lf_showWingSpanKnown(bool known);
 
 // RealTraffic reported its professional edition (the simulator time is then kept).
 bool lf_rtProfessional();
+// The handed-down stand calls (gf_setLinkStandCalls): "" / nothing while unset.
+std::string lf_nearestStandName(const LatLon& position);
+void lf_updateReservedStand();

@@ -66,3 +66,14 @@ void gf_startSimClient();
 void gf_stopSimClient();
 // Restart: the link state of this unit back to its start values (link thread stopped).
 void gf_resetSimConnectState();
+
+// What the link asks of the stands above it, handed down at start-up
+// (gf_connectAirports): the name of the stand nearest the user aircraft (link
+// thread), and the reserved stand taken from where the user aircraft stands
+// (when the link ends and when a flight or file is loaded). Unset: no stand
+// name, no reserved stand.
+struct LinkStandCalls {
+    std::string (*nearestStandName)(const LatLon& position) = nullptr;
+    void (*updateReservedStand)() = nullptr;
+};
+void gf_setLinkStandCalls(const LinkStandCalls& calls);

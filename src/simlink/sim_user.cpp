@@ -1,6 +1,7 @@
 // The user aircraft: the main-loop requests, the answers on the link thread
 // (position with the teleport rule, title, model and wing span, on-ground
 // state, simulator time) and the SimConnect error counter.
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -15,7 +16,6 @@
 #include "simlink/sim_ids.h"
 #include "simlink/sim_internal.h"
 #include "simlink/sim_link_state.h"
-#include "airports/stand_choice.h"
 #include "simlink/sim_queues.h"
 #include "simlink/sim_user_data.h"
 #include "aircraft/dbase_queries.h"
@@ -36,6 +36,9 @@ std::atomic<int> g_simConnectErrors{0};
 std::atomic<bool> g_simConnectFailed{false};
 
 namespace {
+
+std::atomic<std::string (*)(const LatLon&)> s_nearestStandName{nullptr};
+std::atomic<void (*)()> s_updateReservedStand{nullptr};
 
 constexpr double kNoSpan = std::numeric_limits<double>::quiet_NaN();
 // Written on the link thread, read by the collision checks of the main loop.
@@ -88,7 +91,7 @@ void lf_modelSpan(std::string model, std::string line)
 
 void lf_showUserStand(const LatLon& position)
 {
-    const std::string stand = gf_nearestStandName(position);
+    const std::string stand = lf_nearestStandName(position);
     if (!stand.empty() && stand != g_lastUserStand)
         lf_showUserStandName(stand);
     else if (stand.empty() && !g_lastUserStand.empty())
@@ -97,6 +100,23 @@ void lf_showUserStand(const LatLon& position)
 }
 
 } // namespace
+
+void gf_setLinkStandCalls(const LinkStandCalls& calls)
+{
+    s_nearestStandName = calls.nearestStandName;
+    s_updateReservedStand = calls.updateReservedStand;
+}
+
+std::string lf_nearestStandName(const LatLon& position)
+{
+    const auto nearest = s_nearestStandName.load();
+    return nearest != nullptr ? nearest(position) : std::string();
+}
+
+void lf_updateReservedStand()
+{
+    if (const auto update = s_updateReservedStand.load()) update();
+}
 
 double gf_userHalfSpan()
 {

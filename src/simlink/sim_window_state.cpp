@@ -2,7 +2,7 @@
 // takes from the aircraft data base and the RealTraffic link.
 
 #include "simlink/sim_internal.h"
-#include "traffic/rt_server.h"
+#include "status/reader_status.h"
 #include "status/main_window.h"
 #include "status/status_texts.h"
 #include "status/window_layout.h"

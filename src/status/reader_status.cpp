@@ -7,6 +7,7 @@ std::atomic<int> g_weatherReaderState{kReaderStopped};
 std::atomic<bool> g_rtConnectedShown{false};
 // Nothing until the first weather datagram, at the first start as after a restart.
 std::atomic<int> g_qnhShown{0};
+std::atomic<bool> g_rtProfessional{false};
 
 namespace {
 std::mutex s_statusMutex;

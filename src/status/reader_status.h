@@ -18,6 +18,8 @@ extern std::atomic<int> g_weatherReaderState;
 extern std::atomic<bool> g_rtConnectedShown;
 // The QNH shown, hPa.
 extern std::atomic<int> g_qnhShown;
+// RealTraffic reported its professional edition.
+extern std::atomic<bool> g_rtProfessional;
 
 // "RT{} edition: {}"; empty until RealTraffic answered.
 std::string gf_rtEditionText();

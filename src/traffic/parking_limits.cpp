@@ -9,7 +9,6 @@
 #include <gsl/narrow>
 
 #include "airports/airport_file.h"
-#include "parking/parking_renewal.h"
 #include "foundation/geometry.h"
 #include "foundation/log.h"
 #include "foundation/options.h"

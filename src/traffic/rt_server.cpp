@@ -24,7 +24,6 @@
 std::atomic<sock::Handle> g_rtListenSocket{sock::kInvalid};
 std::atomic<sock::Handle> g_rtClientSocket{sock::kInvalid};
 std::atomic<bool> g_rtClientConnected{false};
-std::atomic<bool> g_rtProfessional{false};
 
 std::int64_t gf_professionalFeedSeconds() {
     if (!g_rtProfessional) return 0;

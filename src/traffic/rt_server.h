@@ -13,13 +13,12 @@
 
 #include "platform/sockets.h"
 #include "simlink/sim_data.h"
+#include "status/reader_status.h"
 
 extern std::atomic<sock::Handle> g_rtListenSocket;
 extern std::atomic<sock::Handle> g_rtClientSocket;
 // A client connection is open and usable.
 extern std::atomic<bool> g_rtClientConnected;
-// RealTraffic reported its professional edition.
-extern std::atomic<bool> g_rtProfessional;
 // While the professional edition is connected, the time stamp of the latest
 // traffic line in whole seconds (the week-time clock follows it); otherwise 0.
 std::int64_t gf_professionalFeedSeconds();

@@ -13,7 +13,7 @@
 
 #include "aircraft/matching_summary.h"
 #include "airports/airport_file.h"
-#include "parking/static_parking.h"
+#include "traffic/traffic_step.h"
 #include "traffic/removal_rules.h"
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
@@ -229,7 +229,7 @@ bool lf_onLiveCreated(LiveAircraft& aircraft, const SimEvent& event) {
             aircraft.parkedAt = gf_weekTime();
             if (LOG.value && !aircraft.recreated)
                 gf_log(fmt::format("{:8}: {:8} parks", gf_standNameText(aircraft.standId), aircraft.callsign));
-            gf_dropStaticParkingForStand(aircraft.standId);
+            gf_dropStaticParkingFor(aircraft.standId);
         }
     }
     aircraft.recreated = false;

@@ -5,12 +5,12 @@
 #include "traffic/traffic_step.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include <fmt/format.h>
 
 #include "aircraft/livery_matching.h"
-#include "parking/static_parking.h"
 #include "traffic/collision_rules.h"
 #include "traffic/live_index.h"
 #include "traffic/removal_rules.h"
@@ -21,6 +21,8 @@
 #include "simlink/sim_ids.h"
 #include "simlink/sim_link_state.h"
 #include "traffic/placement.h"
+#include "airports/park_airport_file.h"
+#include "airports/park_airports.h"
 #include "traffic/readers.h"
 #include "traffic/rt_server.h"
 #include "traffic/sim_event_drain.h"
@@ -39,6 +41,18 @@ bool g_fastRangeRequest = false;
 namespace {
 
 bool s_containersReserved = false;
+
+std::atomic<void (*)()> s_parkNextStatic{nullptr};
+std::atomic<void (*)(std::uint32_t)> s_dropStaticForStand{nullptr};
+std::atomic<void (*)()> s_reserveParkingTables{nullptr};
+std::atomic<void (*)()> s_resetParkingTables{nullptr};
+
+void lf_call(const std::atomic<void (*)()>& step)
+{
+    if (const auto call = step.load()) call();
+}
+
+void lf_setParkElevation(std::optional<double> elevationFt) { g_trafficReader.setParkElevation(elevationFt); }
 
 // Drop-rule distances: 450 m airborne, 20 m on the ground [nm].
 constexpr double kAirborneMinGainNm = 0.2429805615550756;
@@ -96,7 +110,7 @@ void lf_serveCreationAndRemoval(int tick) {
         gf_queueCreation(std::move(g_staticCreationQueue.front()));
         g_staticCreationQueue.pop_front();
     }
-    if (!g_staticParkingQueue.empty()) gf_parkNextStatic();
+    lf_call(s_parkNextStatic);
 }
 
 void lf_takeFeedRecords() {
@@ -263,12 +277,28 @@ void lf_moveLiveAircraft() {
     lf_publishPositions();
 }
 
+void gf_setStaticParkingSteps(const StaticParkingSteps& steps) {
+    s_parkNextStatic = steps.parkNext;
+    s_dropStaticForStand = steps.dropForStand;
+    s_reserveParkingTables = steps.reserveTables;
+    s_resetParkingTables = steps.resetTables;
+}
+
+void gf_dropStaticParkingFor(std::uint32_t standNumber) {
+    if (const auto drop = s_dropStaticForStand.load()) drop(standNumber);
+}
+
+void gf_connectTraffic() {
+    gf_setParkElevationSink(&lf_setParkElevation);
+    gf_setReservedStandRemoval(&gf_removeAircraftAtReservedStand);
+}
+
 void gf_reserveTrafficContainers() {
     if (s_containersReserved) return;
     s_containersReserved = true;
     g_liveAircraft.reserve(512);
     g_parkedAircraft.reserve(256);
-    gf_reserveParkingTables();
+    lf_call(s_reserveParkingTables);
     {
         std::lock_guard lock(g_simEventMutex);
         g_simEvents.reserve(256);
@@ -305,7 +335,7 @@ void gf_resetTraffic() {
         g_trafficQueue.clear();
     }
     g_fastRangeRequest = false;
-    gf_resetParkingTables();
+    lf_call(s_resetParkingTables);
     g_liveAircraft.clear();
     gf_liveAircraftChanged();
     g_qnh = 1013;

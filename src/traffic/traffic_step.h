@@ -44,6 +44,26 @@ double gf_rangeCoveringCreations();
 // its static parked aircraft; true when one was dropped.
 bool gf_dropStaticCreationRequest(const std::string& callsign);
 
+// What the static parking above the traffic does inside the traffic's steps,
+// handed down at start-up (gf_connectStaticParking): the next static aircraft
+// parked (every 50 ticks, after the creations), the static parking queued for
+// a stand dropped when a live aircraft parks on it, and the parking tables
+// reserved and emptied with the traffic's. Unset: none of it.
+struct StaticParkingSteps {
+    void (*parkNext)() = nullptr;
+    void (*dropForStand)(std::uint32_t standNumber) = nullptr;
+    void (*reserveTables)() = nullptr;
+    void (*resetTables)() = nullptr;
+};
+void gf_setStaticParkingSteps(const StaticParkingSteps& steps);
+// A live aircraft parked on the stand: its queued static parking is dropped.
+void gf_dropStaticParkingFor(std::uint32_t standNumber);
+
+// Hands the traffic's calls down to the airports below it: the park airport's
+// elevation for the traffic reader and the removal at a newly reserved stand.
+// At start-up (the frame), and in tests that need them.
+void gf_connectTraffic();
+
 // Once per process: the capacity of the traffic tables.
 void gf_reserveTrafficContainers();
 // A restart: every piece of traffic state cleared (readers and link stopped).

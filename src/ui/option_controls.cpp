@@ -19,9 +19,6 @@
 #include "status/status_texts.h"
 #include "status/window_layout.h"
 
-std::atomic<bool> g_staticRenewalBusy{false};
-std::atomic<bool> g_parkingSettingsChanged{false};
-
 namespace {
 
 enum class Proc { Int, Text, MaxFit };
@@ -123,16 +120,6 @@ EditBoxProc lf_procOf(Proc proc, const EditBoxProcs& procs)
 void lf_intBoxWriter(TextBoxParameter<int>& option) { setTbInt(option); }
 void lf_stringBoxWriter(TextBoxParameter<std::string>& option) { setTbString(option); }
 
-// The nine controls of static parking, in the order they are greyed out.
-const std::array<ParameterControl*, 9>& lf_parkingControls()
-{
-    static const std::array<ParameterControl*, 9> controls = {
-        &parking_percentage, &INITIAL_LOAD_ONLY, &PARK_FAKE, &PARK_SOFT,       &CUSTOM_MAX_PARK,
-        &MAX_FIT_FL,         &WEEK,              &g_flushStaticButton, &g_reReadButton,
-    };
-    return controls;
-}
-
 // Window-system characters of a UTF-8 lead byte's sequence: 2 beyond U+FFFF.
 std::size_t lf_unitsOf(unsigned char lead) { return lead >= 0xF0 ? 2 : 1; }
 
@@ -199,34 +186,6 @@ std::optional<shell::Rect> gf_controlRect(int id)
         return shell::Rect{button.x, y, button.x + button.width, y + 20};
     }
     return std::nullopt;
-}
-
-void gf_disableParkingControls()
-{
-    g_staticRenewalBusy.exchange(true);
-    for (ParameterControl* control : lf_parkingControls()) control->enable(false);
-    gf_clearMessage();
-    gf_repaint(kOptionsBand);
-}
-
-void gf_enableParkingControls()
-{
-    g_staticRenewalBusy.exchange(false);
-    g_mainWindow.renewalCountdown = 19;
-    gf_repaint(kOptionsBand);
-    for (ParameterControl* control : lf_parkingControls()) {
-        if (control == &g_reReadButton)
-            gf_enableReRead();
-        else
-            control->enable(true);
-    }
-    gf_clearMessage();
-    gf_repaint(kOptionsBand);
-}
-
-void gf_enableReRead()
-{
-    if (DESTINATION.getValue().empty()) g_reReadButton.enable(true);
 }
 
 void setTbInt(TextBoxParameter<int>& option) { lf_showInBox(option, fmt::format("{}", option.value)); }

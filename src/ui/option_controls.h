@@ -2,8 +2,8 @@
 // The option controls of the options band: 24 check boxes, 12 edit boxes and 3
 // push buttons, each bound to one option or command; their creation with the
 // window, the writers that show an option's value in its edit box, the reading
-// of an edit box, and the greying out of the parking controls while a static
-// parking renewal runs.
+// of an edit box. The greying out of the parking controls while a static
+// parking renewal runs is the window model's (status/parking_controls.h).
 //
 // Threads: the controls are created on the GUI thread. The writers, the reader
 // and the parking operations may be called from any thread (the window shell
@@ -17,6 +17,7 @@
 
 #include "foundation/parameter.h"
 #include "platform/window_shell.h"
+#include "status/parking_controls.h"
 
 // What each kind of edit box does on Enter, handed down by the window's owner.
 struct EditBoxProcs {
@@ -36,22 +37,6 @@ ParameterControl* gf_findControl(int id);
 // Where the control with this id lies in the window (as gf_createControls
 // places it); nullopt for an unknown id.
 std::optional<shell::Rect> gf_controlRect(int id);
-
-// A static parking renewal runs (set and cleared by the two calls below).
-extern std::atomic<bool> g_staticRenewalBusy;
-// A parking setting of the active park airport changed: its learned file is
-// saved when the park airport closes (read and cleared there).
-extern std::atomic<bool> g_parkingSettingsChanged;
-
-// Start and end of a static fill or renewal: the nine parking controls
-// (parking_percentage, INITIAL_LOAD_ONLY, PARK_FAKE, PARK_SOFT, CUSTOM_MAX_PARK,
-// MAX_FIT_FL, WEEK, "Flush static", "Re-read") disabled / enabled again.
-void gf_disableParkingControls();
-void gf_enableParkingControls();
-// Enables "Re-read" unless a destination is set: a re-read rebuilds the park
-// airport list in its file's order, which would put the destination behind
-// the first airport of the file. Emptying the destination enables it.
-void gf_enableReRead();
 
 // Write the option's current value into its edit box and repaint the options band.
 void setTbInt(TextBoxParameter<int>& option);

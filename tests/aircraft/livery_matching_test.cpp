@@ -162,7 +162,7 @@ TEST_F(LiveryMatching, StaticAircraftTakeTheStandsCargoFlagAndCountNothing)
 
     ParkedAircraft gec;
     static_cast<AircraftData&>(gec) = aircraft("GEC", "A320");
-    EXPECT_TRUE(gec.matchStaticLivery(cargo));
+    EXPECT_TRUE(gec.matchStaticLivery(cargo.cargo, cargo.name));
     EXPECT_TRUE(gec.cargo);
     EXPECT_EQ(gec.title, "A320 GEC cargo");
 
@@ -170,13 +170,13 @@ TEST_F(LiveryMatching, StaticAircraftTakeTheStandsCargoFlagAndCountNothing)
     ParkedAircraft noAirline;
     static_cast<AircraftData&>(noAirline) = aircraft("", "A321", "EI-FAB");
     MATCHING_DEPTH.value = 3;
-    EXPECT_TRUE(noAirline.matchStaticLivery(pax));
+    EXPECT_TRUE(noAirline.matchStaticLivery(pax.cargo, pax.name));
     EXPECT_EQ(noAirline.title, "A320 DLH");
     EXPECT_TRUE(log.contains(" =3= A320 DLH"));
 
     ParkedAircraft none;
     static_cast<AircraftData&>(none) = aircraft("EIN", "B77W");
-    EXPECT_FALSE(none.matchStaticLivery(pax));
+    EXPECT_FALSE(none.matchStaticLivery(pax.cargo, pax.name));
     EXPECT_TRUE(log.contains(fmt::format("{:8}: {} no livery match ...", "A12", none.shortDescription())));
 
     // A type the data base does not know is no light aircraft: only the
@@ -186,11 +186,11 @@ TEST_F(LiveryMatching, StaticAircraftTakeTheStandsCargoFlagAndCountNothing)
     ParkedAircraft unknown;
     static_cast<AircraftData&>(unknown) = aircraft("DLH", "A20N");
     ASSERT_EQ(unknown.category, 0u);
-    EXPECT_FALSE(unknown.matchStaticLivery(pax));
+    EXPECT_FALSE(unknown.matchStaticLivery(pax.cargo, pax.name));
     EXPECT_TRUE(unknown.title.empty()) << unknown.title;
     EXPECT_TRUE(log.contains(fmt::format("{:8}: {} no livery match ...", "A12", unknown.shortDescription())));
     g_airlineSimilarModels["DLH"]["A20N"] = {"A320"};
-    EXPECT_TRUE(unknown.matchStaticLivery(pax));
+    EXPECT_TRUE(unknown.matchStaticLivery(pax.cargo, pax.name));
     EXPECT_EQ(unknown.title, "A320 DLH");
     g_airlineSimilarModels.erase("DLH");
 
@@ -199,7 +199,7 @@ TEST_F(LiveryMatching, StaticAircraftTakeTheStandsCargoFlagAndCountNothing)
     static_cast<AircraftData&>(kept) = aircraft("DLH", "A320");
     kept.title = "A320 DLH";
     g_uncreatableTitles = {"A320 DLH"};
-    EXPECT_TRUE(kept.matchStaticLivery(pax));
+    EXPECT_TRUE(kept.matchStaticLivery(pax.cargo, pax.name));
     EXPECT_TRUE(log.contains(kept.description() + " =s= A320 DLH"));
     EXPECT_EQ(g_matchCounts, counts);
 }

@@ -5,6 +5,7 @@
 #include "airports/airport_file.h"
 #include "airports/park_airport_file.h"
 #include "foundation/options.h"
+#include "traffic/traffic_step.h"
 
 #include "support/airport_file_builder.h"
 #include "support/log_capture.h"
@@ -15,6 +16,7 @@ class ParkAirportTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        gf_connectTraffic();  // the traffic reader follows the park elevation, as at start-up
         g_stands.clear();
         g_handmadeAirport = false;
         g_parkAirport = Airport{"EDDF", "FRA", 50.0333, 8.5706, 111.0};

@@ -83,16 +83,8 @@ TEST(ControlsWindow, ClickAndTypingChangeTheStoredOptions)
     std::vector<std::string> failures;
     std::thread user([&] {
         auto fail = [&](std::string text) { failures.push_back(std::move(text)); };
-        std::string window;
-        const bool found = waitFor(
-            [&] {
-                auto [rc, out] = runCommand(std::string("xdotool search --name '^") + kTitle + "$' 2>/dev/null");
-                if (rc != 0 || out.empty()) return false;
-                window = out.substr(0, out.find('\n'));
-                return true;
-            },
-            20s);
-        if (!found) {
+        const std::string window = findXWindow(kTitle, 20s);
+        if (window.empty()) {
             fail("the window did not appear");
             ui.quit(1);
             return;

@@ -162,16 +162,8 @@ TEST(MainWindow, OpensAtItsSizeAndClosesLikeAWindowManagerAsks) {
             std::cerr << "  out| " << fileText(f.root.path() / "out.txt") << '\n';
         }
     } dump{f};
-    std::string window;
-    ASSERT_TRUE(waitFor(
-        [&] {
-            auto [rc, out] = runCommand("xdotool search --name '^Vantrell_P3D$' 2>/dev/null");
-            if (rc != 0 || out.empty()) return false;
-            window = out.substr(0, out.find('\n'));
-            return true;
-        },
-        60s))
-        << "window did not appear";
+    const std::string window = findXWindow("Vantrell_P3D", 60s);
+    ASSERT_FALSE(window.empty()) << "window did not appear";
     auto [rc, geometry] = runXCommand("xdotool getwindowgeometry " + window);
     EXPECT_NE(geometry.find("880x476"), std::string::npos) << geometry;
 

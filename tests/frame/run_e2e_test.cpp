@@ -174,6 +174,17 @@ protected:
     bool inMainLoop(std::chrono::milliseconds limit = 30s) {
         return waitFor([] { return g_mainLoopRunning.load(); }, limit);
     }
+    // The whole run set up: the simulator, then `beforeFeed` (such as placing
+    // the user aircraft), the feed (its client on the program's server unless
+    // told otherwise, the demo recording played unless told otherwise), the
+    // program; true once the program's main loop runs.
+    bool runToMainLoop(bool useServer = true, bool play = true, const std::function<void()>& beforeFeed = nullptr) {
+        startSimulator();
+        if (beforeFeed) beforeFeed();
+        startFeed(useServer, play);
+        startProgram();
+        return inMainLoop();
+    }
     // Requests of the user aircraft's data once (the position) the simulator had.
     int userPositionRequests() const {
         int n = 0;
@@ -225,11 +236,8 @@ protected:
 
 TEST_F(ProgramRun, StartsHandshakesRunsAndEndsWhenTheUserCloses) {
     realTrafficOnThisComputer();
-    startSimulator();
-    startFeed();
-    startProgram();
+    ASSERT_TRUE(runToMainLoop());
     ASSERT_TRUE(logged("RealTraffic connected")) << "the handshake with the feed";
-    ASSERT_TRUE(inMainLoop());
     EXPECT_TRUE(logged("RealTraffic detected at this PC"));
     EXPECT_TRUE(waitFor([&] {
         for (const auto& l : feed->receivedLines())
@@ -294,10 +302,7 @@ TEST_F(ProgramRun, WaitsForARealUserPosition) {
 TEST_F(ProgramRun, AerowinxModeRunsWithoutServerOrHandshake) {
     realTrafficOnThisComputer();
     options["AEROWINX"] = "true";
-    startSimulator();
-    startFeed();
-    startProgram();
-    ASSERT_TRUE(inMainLoop());
+    ASSERT_TRUE(runToMainLoop());
     // Past the point where a server would have been started: none listens.
     EXPECT_TRUE(serverPortClosed());
     EXPECT_FALSE(feed->connected()) << "no server to connect to";
@@ -307,10 +312,7 @@ TEST_F(ProgramRun, AerowinxModeRunsWithoutServerOrHandshake) {
 }
 
 TEST_F(ProgramRun, FlightLoadedAndTeleportRestartWithOneMainLoop) {
-    startSimulator();
-    startFeed(false);
-    startProgram();
-    ASSERT_TRUE(inMainLoop());
+    ASSERT_TRUE(runToMainLoop(false));
     const int banners = count(" parameters ");
 
     sim->loadFlight("Flights\\EDDF.fxml");
@@ -337,10 +339,7 @@ TEST_F(ProgramRun, FlightLoadedAndTeleportRestartWithOneMainLoop) {
 }
 
 TEST_F(ProgramRun, SimulatorQuitEndsTheProgram) {
-    startSimulator();
-    startFeed(false);
-    startProgram();
-    ASSERT_TRUE(inMainLoop());
+    ASSERT_TRUE(runToMainLoop(false));
     sim->quit();
     const auto code = exitCode();
     ASSERT_TRUE(code.has_value()) << "the program ends by itself";
@@ -351,10 +350,7 @@ TEST_F(ProgramRun, SimulatorQuitEndsTheProgram) {
 }
 
 TEST_F(ProgramRun, SimulatorConnectionLostEndsTheProgram) {
-    startSimulator();
-    startFeed(false);
-    startProgram();
-    ASSERT_TRUE(inMainLoop());
+    ASSERT_TRUE(runToMainLoop(false));
     sim->dropClients();
     sim->stop();
     const auto code = exitCode();
@@ -452,11 +448,8 @@ TEST_F(ProgramRun, WeatherPortTakenEndsWithASystemError) {
 
 TEST_F(ProgramRun, FeedVanishingDuringTheRunNeverBlocksTheExit) {
     realTrafficOnThisComputer();
-    startSimulator();
-    startFeed();
-    startProgram();
+    ASSERT_TRUE(runToMainLoop());
     ASSERT_TRUE(logged("RealTraffic connected"));
-    ASSERT_TRUE(inMainLoop());
     feed->stop();
     // The program has noticed that the feed is gone.
     ASSERT_TRUE(logged("RealTraffic client socket closed"));
@@ -488,11 +481,7 @@ TEST_F(ProgramRun, RecordedTrafficWithinTheSetRadiusAppearsInTheSimulator) {
     options["LATERAL_RANGE"] = "40";
     options["RANDOM"] = "false";  // the first of the candidate liveries
     realTrafficOnThisComputer();
-    startSimulator();
-    sim->moveUser(50.0379, 8.5622, 364.0, 250.0);
-    startFeed();
-    startProgram();
-    ASSERT_TRUE(inMainLoop());
+    ASSERT_TRUE(runToMainLoop(true, true, [&] { sim->moveUser(50.0379, 8.5622, 364.0, 250.0); }));
     // Reports are due 30 s after they arrived; the creation follows within seconds.
     ASSERT_TRUE(waitFor([&] {
         const auto created = lf_createdByTail(*sim);
@@ -540,11 +529,7 @@ TEST_F(ProgramRun, RestartLeavesNoObjectOfTheRunBeforeBehind) {
 
 TEST_F(ProgramRun, AutomaticRadiusOnTheGroundKeepsFarTrafficOut) {
     realTrafficOnThisComputer();
-    startSimulator();
-    sim->moveUser(50.0379, 8.5622, 364.0, 250.0);
-    startFeed();
-    startProgram();
-    ASSERT_TRUE(inMainLoop());
+    ASSERT_TRUE(runToMainLoop(true, true, [&] { sim->moveUser(50.0379, 8.5622, 364.0, 250.0); }));
     // CFG5TW comes within 10 nm half a minute into the recording.
     ASSERT_TRUE(waitFor([&] { return lf_driven(lf_createdByTail(*sim), "CFG5TW"); }, 120s));
     EXPECT_EQ(g_rangeNm.load(), 10.0);
@@ -653,11 +638,7 @@ TEST_F(ProgramRun, RecordedTrafficRollsLiftsOffLandsAndTaxisIn) {
     options["LOG"] = "true";
     simOptions.groundAltitudeFt = 364.0;
     realTrafficOnThisComputer();
-    startSimulator();
-    sim->moveUser(50.0379, 8.5622, 364.0, 250.0);
-    startFeed(true, false);
-    startProgram();
-    ASSERT_TRUE(inMainLoop());
+    ASSERT_TRUE(runToMainLoop(true, false, [&] { sim->moveUser(50.0379, 8.5622, 364.0, 250.0); }));
     gf_setParkAirportFilter({"EDDF", "FRA", 50.0333, 8.5706, 364.0});
     feed->startPlayback(feed::cutRecording(demoRecording(), 80.0, 190.0));
     const fs::path picture = gf_binaryDir() / "artefacts" / "recorded_traffic_tracks.png";
@@ -765,11 +746,7 @@ double lf_seconds(std::chrono::steady_clock::duration d) { return std::chrono::d
 // is taken out of the simulator as it comes within 1.15 half spans of the user.
 TEST_F(ProgramRun, TaxiingAircraftThatWouldTouchTheUserOnTheGroundIsRemoved) {
     realTrafficOnThisComputer();
-    startSimulator();
-    sim->moveUser(50.0379, 8.5622, 364.0, 250.0);
-    startFeed();
-    startProgram();
-    ASSERT_TRUE(inMainLoop());
+    ASSERT_TRUE(runToMainLoop(true, true, [&] { sim->moveUser(50.0379, 8.5622, 364.0, 250.0); }));
     // Ground traffic is taken near the park airport only: EDDF is made the
     // park airport here, as its activation would.
     gf_setParkAirportFilter({"EDDF", "FRA", 50.0333, 8.5706, 364.0});
@@ -802,11 +779,7 @@ TEST_F(ProgramRun, TaxiingAircraftThatWouldTouchTheUserOnTheGroundIsRemoved) {
 // is within 4 nm and 1000 ft of the user.
 TEST_F(ProgramRun, ArrivalFlyingAtTheUserInTheAirIsRemoved) {
     realTrafficOnThisComputer();
-    startSimulator();
-    sim->moveUser(50.0379, 8.5622, 364.0, 250.0);
-    startFeed();
-    startProgram();
-    ASSERT_TRUE(inMainLoop());
+    ASSERT_TRUE(runToMainLoop(true, true, [&] { sim->moveUser(50.0379, 8.5622, 364.0, 250.0); }));
     ASSERT_TRUE(waitFor([&] { return lf_driven(lf_createdByTail(*sim), "CFG5TW"); }, 120s));
     // Its final runs straight on a track of 249 degrees to the touchdown point
     // 0.2 nm past the threshold, 318 ft lower for every mile; the user flies on
@@ -866,11 +839,7 @@ TEST_F(ProgramRun, StaticAircraftParkAtTheUsersAirportAndLeaveWithIt) {
     fs::copy_file(gf_sourceDir() / "demo" / "update-server" / "P3D" / "archive" / "stock" / "EDDF.xml",
                   archive / "EDDF.xml");
     realTrafficOnThisComputer();
-    startSimulator();
-    sim->moveUser(50.0379, 8.5622, 364.0, 250.0);
-    startFeed();
-    startProgram();
-    ASSERT_TRUE(inMainLoop());
+    ASSERT_TRUE(runToMainLoop(true, true, [&] { sim->moveUser(50.0379, 8.5622, 364.0, 250.0); }));
     ASSERT_TRUE(logged("User aircraft on the ground at EDDF"));
     ASSERT_TRUE(logged("The park airport is EDDF (FRA)"));
     ASSERT_TRUE(logged("Airport file read from", 60s));

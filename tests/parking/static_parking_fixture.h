@@ -83,6 +83,9 @@ class StaticParkingTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // As the frame wires them at start-up.
+        gf_connectTraffic();
+        gf_connectStaticParking();
         lf_clear();
         gf_setSystemClock([] { return g_testClock; });
         at({2, 20});  // Tuesday 10:00

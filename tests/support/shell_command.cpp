@@ -26,3 +26,16 @@ std::pair<int, std::string> runXCommand(const std::string& command, std::chrono:
         limit);
     return result;
 }
+
+std::string findXWindow(const std::string& title, std::chrono::milliseconds limit) {
+    std::string window;
+    waitFor(
+        [&] {
+            auto [rc, out] = runCommand("xdotool search --name '^" + title + "$' 2>/dev/null");
+            if (rc != 0 || out.empty()) return false;
+            window = out.substr(0, out.find('\n'));
+            return true;
+        },
+        limit);
+    return window;
+}

@@ -11,3 +11,7 @@ std::pair<int, std::string> runCommand(const std::string& command);
 // the last run's exit status and output.
 std::pair<int, std::string> runXCommand(const std::string& command,
                                         std::chrono::milliseconds limit = std::chrono::seconds(20));
+
+// Waits until a window of exactly this title is on the X display (xdotool
+// search) or the limit passes; the first such window's id, "" when none came.
+std::string findXWindow(const std::string& title, std::chrono::milliseconds limit);

@@ -8,7 +8,7 @@
 
 #include "airports/park_airports.h"
 #include "foundation/geometry.h"
-#include "traffic/injection_range.h"
+#include "airports/injection_range.h"
 #include "traffic_fixture.h"
 
 namespace {

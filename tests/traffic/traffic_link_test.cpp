@@ -14,7 +14,7 @@
 #include "aircraft/dbase.h"
 #include "aircraft/dbase_queries.h"
 #include "traffic/flight_plans.h"
-#include "traffic/injection_range.h"
+#include "airports/injection_range.h"
 #include "traffic/removal_rules.h"
 #include "traffic/traffic_step.h"
 #include "traffic_fixture.h"

@@ -134,15 +134,8 @@ TEST(RealWindow, PaintsItsBandsAndShowsAMessageFromAnotherThread)
     std::string window;
     std::thread checker([&] {
         auto fail = [&](std::string text) { failures.push_back(std::move(text)); };
-        const bool found = waitFor(
-            [&] {
-                auto [rc, out] = runCommand(std::string("xdotool search --name '^") + kTitle + "$' 2>/dev/null");
-                if (rc != 0 || out.empty()) return false;
-                window = out.substr(0, out.find('\n'));
-                return true;
-            },
-            20s);
-        if (!found) {
+        window = findXWindow(kTitle, 20s);
+        if (window.empty()) {
             fail("the window did not appear");
             ui.quit(1);
             return;

@@ -1,5 +1,5 @@
 // The injection radius (see injection_range.h).
-#include "traffic/injection_range.h"
+#include "airports/injection_range.h"
 
 #include <cmath>
 
