@@ -7,10 +7,14 @@
 // scan under 0.5 s.
 //
 // Measured with a RelWithDebInfo build without sanitizers (build/rel), on the
-// 15-thread development machine while seven other developers built and
-// tested on it (load average 40 to 60), so the figures swing from run to
-// run; the ratio, both halves timed in the same run, swings less:
+// 15-thread development machine at a load average below 2:
 //   bench/bench_livery_scan --benchmark_filter=AgainstWalk --benchmark_repetitions=3
+// Medians of the three, both builds in turn within a minute: one task per
+// file, walked on the start-up thread: scan 540 ms against 367 ms, ratio
+// 0.67 (the walk alone took most of it). The first folders listed by the
+// walk and each folder below them walked whole by one task: scan 167 ms
+// against 433 ms, ratio 2.5; with the walk's listing of a file's folder
+// handed to its reader: scan 153 ms against 410 ms, ratio 2.7.
 #include "aircraft/livery_data.h"
 #include "aircraft/livery_scan.h"
 #include "aircraft/scan_reports.h"

@@ -20,10 +20,11 @@
 namespace fs = std::filesystem;
 
 // The entries of the folder of one configuration file, listed once for all
-// its sections' case-insensitive look-ups of model, texture and sim files.
+// its sections' case-insensitive look-ups of model, texture and sim files
+// (or as the walk listed them).
 class FolderListing {
 public:
-    explicit FolderListing(fs::path folder) : folder_(std::move(folder)) {}
+    FolderListing(fs::path folder, const FolderEntries* listed) : folder_(std::move(folder)), entries_(listed) {}
 
     // Whether the entry of that name in any letter case (the exact name
     // first) is a folder / a regular file; "model." and "texture." name the
@@ -47,27 +48,28 @@ private:
     }
     const fs::directory_entry* lf_find(const std::string& name)
     {
-        if (!listed_) {
-            listed_ = true;
+        if (!entries_) {
             std::error_code ec;
-            for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
-                entries_.push_back(*it);
-                names_.push_back(it->path().filename().native());
-            }
+            for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) own_.push_back(*it);
+            entries_ = &own_;
+        }
+        if (names_.empty()) {
+            names_.reserve(entries_->size());
+            for (const fs::directory_entry& entry : *entries_) names_.push_back(entry.path().filename().native());
         }
         for (std::size_t i = 0; i < names_.size(); ++i) {
-            if (names_[i] == name) return &entries_[i];
+            if (names_[i] == name) return &(*entries_)[i];
         }
         for (std::size_t i = 0; i < names_.size(); ++i) {
-            if (gf_equalsNoCase(names_[i], name)) return &entries_[i];
+            if (gf_equalsNoCase(names_[i], name)) return &(*entries_)[i];
         }
         return nullptr;
     }
 
     fs::path folder_;
-    bool listed_ = false;
-    std::vector<fs::directory_entry> entries_;  // in the listing's order
-    std::vector<std::string> names_;            // their names
+    const FolderEntries* entries_;    // in the listing's order; null until listed
+    FolderEntries own_;               // the listing made here
+    std::vector<std::string> names_;  // their names
 };
 
 namespace {
@@ -374,12 +376,12 @@ std::list<LiveryData> lf_procesFltSimSection(int priority, std::vector<std::stri
     }
 }
 
-std::list<LiveryData> lf_searchLiveriesinFile(int priority, const fs::path& file)
+std::list<LiveryData> lf_searchLiveriesinFile(int priority, const fs::path& file, const FolderEntries* listed)
 {
     std::list<LiveryData> result;
     try {
         const fs::path folder = file.parent_path();
-        FolderListing listing(folder);
+        FolderListing listing(folder, listed);
         std::vector<std::string> lines;
         if (!lf_readCfgLines(file, lines, false)) return result;
         if (!lf_checkFltsimNumbers(lines, file)) return result;
@@ -469,14 +471,14 @@ LiveryData lf_procesIvaoFltSimSection(int priority, std::vector<std::string>& se
     return record;
 }
 
-std::list<LiveryData> lf_searchIvaoLiveriesInFile(int priority, const fs::path& file)
+std::list<LiveryData> lf_searchIvaoLiveriesInFile(int priority, const fs::path& file, const FolderEntries* listed)
 {
     std::list<LiveryData> result;
     try {
         const std::string type = lf_ivaoModelCode(file);
         if (type.empty()) return result;
         const fs::path folder = file.parent_path();
-        FolderListing listing(folder);
+        FolderListing listing(folder, listed);
         std::vector<std::string> lines;
         if (!lf_readCfgLines(file, lines, true)) return result;
         if (!lf_checkFltsimNumbers(lines, file)) return result;

@@ -15,12 +15,17 @@
 // Files above this size are listed as invalid and not read.
 inline constexpr std::uintmax_t kMaxCfgFileBytes = 10 * 1024 * 1024;
 
+// The entries of a configuration file's folder, as a walk listed them.
+using FolderEntries = std::vector<std::filesystem::directory_entry>;
+
 // The task of a file outside the IVAO library: its liveries in livery order.
 // An exception is logged and passed on; the titles of its records are given
-// back then.
-std::list<LiveryData> lf_searchLiveriesinFile(int priority, const std::filesystem::path& file);
+// back then. The folder is listed here unless `listed` holds its entries.
+std::list<LiveryData> lf_searchLiveriesinFile(int priority, const std::filesystem::path& file,
+                                              const FolderEntries* listed = nullptr);
 // The task of a file of the IVAO library: liveries in file order.
-std::list<LiveryData> lf_searchIvaoLiveriesInFile(int priority, const std::filesystem::path& file);
+std::list<LiveryData> lf_searchIvaoLiveriesInFile(int priority, const std::filesystem::path& file,
+                                                  const FolderEntries* listed = nullptr);
 
 // The file's checked type (a known type or a model fix's correct one), or "".
 std::string lf_readAtcModel(const std::filesystem::path& file, const std::vector<std::string>& lines);

@@ -5,6 +5,7 @@
 #include "aircraft/liveries_file.h"
 #include "aircraft/livery_data.h"
 #include "aircraft/livery_tables.h"
+#include "aircraft/livery_walk.h"
 #include "aircraft/regcode_merge.h"
 #include "aircraft/scan_reports.h"
 #include "foundation/exceptions.h"
@@ -31,18 +32,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t kMaxDescendLength = 250;
-
 // Whether the last scan's livery file was saved (a failed save keeps the scan asked for).
 bool lf_scanSaved = false;
 
-// What one file task found (shared, so that the walk can take the records
-// out of the task's shared result).
-using FileResult = std::shared_ptr<std::list<LiveryData>>;
-
-std::list<LiveryData> lf_readLiveryFile(int priority, const fs::path& file, bool ivao)
+std::list<LiveryData> lf_readLiveryFile(int priority, const fs::path& file, bool ivao, const FolderEntries& entries)
 {
-    return ivao ? lf_searchIvaoLiveriesInFile(priority, file) : lf_searchLiveriesinFile(priority, file);
+    return ivao ? lf_searchIvaoLiveriesInFile(priority, file, &entries)
+                : lf_searchLiveriesinFile(priority, file, &entries);
 }
 
 LiveryFileTask& lf_fileTask()
@@ -52,47 +48,6 @@ LiveryFileTask& lf_fileTask()
 }
 
 bool lf_exitRequested() { return g_exiting.load() || g_finalExit.load(); }
-
-// Appends the liveries of a finished task to g_liveries (in the order the
-// tasks were started; the scan sorts the whole list once at its end).
-void lf_mergeResult(const std::shared_future<FileResult>& result, const char* where)
-{
-    try {
-        g_liveries.splice(g_liveries.end(), *result.get());
-    } catch (const std::future_error&) {
-        // Not run: an exit request stopped the pool first.
-        if (!lf_exitRequested()) gf_logError(fmt::format("liveries search aborted, futs {}, task not run", where));
-    } catch (const std::exception& e) {
-        gf_logError(fmt::format("liveries search aborted, futs {}, {}", where, e.what()));
-    }
-}
-
-bool lf_isConfigurationFile(const fs::directory_entry& entry)
-{
-    if (!entry.is_regular_file()) return false;
-    const fs::path& path = entry.path();
-    if (!gf_upperEquals(".CFG", path.extension().string())) return false;
-    const std::string stem = path.stem().string();
-    return gf_upperEquals("AIRCRAFT", stem) || gf_upperEquals("SIM", stem);
-}
-
-// The entry's path below the walked folder, as text after the folder's own text.
-std::string lf_entryText(const std::string& folderText, std::string_view folder, const fs::path& entry)
-{
-    std::string_view rest = entry.native();
-    if (rest.substr(0, folder.size()) == folder) {
-        rest.remove_prefix(folder.size());
-        while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
-    } else {
-        rest = {};
-    }
-    std::string text;
-    text.reserve(folderText.size() + 1 + rest.size());
-    text += folderText;
-    text += '/';
-    text += rest;
-    return text;
-}
 
 const char* lf_plural(std::size_t count) { return count == 1 ? "" : "s"; }
 
@@ -143,42 +98,7 @@ void lf_removePreviousScanFiles()
 
 void lf_searchLiveriesInFolder(int priority, const fs::path& folder, const std::string& folderText)
 {
-    // The file tasks run on the scan pool (g_workerLimit threads). The walk
-    // goes on while they run: it waits only when the pool holds as many
-    // tasks as it takes, and takes the results in the walk's order as they
-    // are ready.
-    WorkerPool& pool = gf_scanPool();
-    const LiveryFileTask task = lf_fileTask();
-    InOrder<FileResult> results;
-    const auto inner = [](const std::shared_future<FileResult>& result) { lf_mergeResult(result, "inner"); };
-    try {
-        const std::string_view folderNative = folder.native();
-        fs::recursive_directory_iterator it(folder);
-        for (; it != fs::recursive_directory_iterator(); ++it) {
-            const fs::directory_entry& entry = *it;
-            try {
-                // The folder's text as listed, and the path below it.
-                const std::string text = lf_entryText(folderText, folderNative, entry.path());
-                if (text.find("airport") != std::string::npos || text.size() >= kMaxDescendLength)
-                    it.disable_recursion_pending();
-                if (!lf_isConfigurationFile(entry)) continue;
-                if (lf_exitRequested()) break;
-                const bool ivao =
-                    text.find("ivao_x-csl") != std::string::npos || text.find("IVAO_MTL") != std::string::npos;
-                results.add(pool.submit([&task, priority, ivao, file = entry.path()] {
-                    return std::make_shared<std::list<LiveryData>>(task(priority, file, ivao));
-                }));
-                results.takeReady(inner);
-            } catch (const std::exception& e) {
-                gf_logError(fmt::format("liveries search in {} aborted, cause: {}", entry.path().string(), e.what()));
-            }
-        }
-    } catch (const std::exception& e) {
-        gf_logError(fmt::format("liveries search in folder {} aborted because of iterator problem: {}",
-                                folder.string(), e.what()));
-    }
-    // Also after a failed walk: no task outlives it, and what the tasks found is kept.
-    results.takeAll([](const std::shared_future<FileResult>& result) { lf_mergeResult(result, "outer"); });
+    lf_walkLiveryFolder(priority, folder, folderText, lf_fileTask(), gf_scanPool(), g_liveries);
 }
 
 LiveryFileTask gf_setLiveryFileTask(LiveryFileTask task)

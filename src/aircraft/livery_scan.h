@@ -1,9 +1,10 @@
 #pragma once
 // The livery scan: the livery folders (from the simulator's package lists in
-// automatic mode, from lfolder0..9 otherwise) are walked, every aircraft
-// configuration file is read by a task of its own on the scan pool (at most
-// g_workerLimit at once), and the liveries found are corrected, filtered, sorted and written
-// to "LiveriesScanned.xml" with the scan's reports. Start-up thread.
+// automatic mode, from lfolder0..9 otherwise) are walked one after the other
+// (livery_walk.h: the folders below each and their aircraft configuration
+// files on the scan pool, at most g_workerLimit tasks at once), and the
+// liveries found are corrected, filtered, sorted and written to
+// "LiveriesScanned.xml" with the scan's reports. Start-up thread.
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "aircraft/livery_data.h"
+#include "aircraft/livery_walk.h"
 
 struct ScanCounters {
     int lastPriority = 0;       // the priority of the last walked folder
@@ -31,8 +33,6 @@ void lf_searchLiveriesInFolder(int priority, const std::filesystem::path& folder
 // Removes the reports of the previous scan (the livery file stays until a new one replaces it).
 void lf_removePreviousScanFiles();
 
-// The reader a file task runs: cfg_reader.h's reader of the IVAO library's
-// files or of the others'. Tests that hold the tasks put one of their own in;
-// an empty one restores the standard. Gives the one before.
-using LiveryFileTask = std::function<std::list<LiveryData>(int priority, const std::filesystem::path& file, bool ivao)>;
+// The reader a file task runs (livery_walk.h). Tests that hold the tasks put
+// one of their own in; an empty one restores the standard. Gives the one before.
 LiveryFileTask gf_setLiveryFileTask(LiveryFileTask task);

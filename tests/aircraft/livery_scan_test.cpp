@@ -261,14 +261,16 @@ TEST_F(LiveryScan, NeverMoreTasksThanTheLimit)
     constexpr int kTasks = kMany + 1;  // and one/A320; nothing below one/airport_things is read
     std::atomic<int> inside{0}, most{0};
     std::counting_semaphore<kTasks> gate(0);
-    const LiveryFileTask standard = gf_setLiveryFileTask([&](int priority, const fs::path& file, bool ivao) {
-        const int now = ++inside;
-        for (int prev = most.load(); now > prev && !most.compare_exchange_weak(prev, now);) {
-        }
-        gate.acquire();
-        --inside;
-        return ivao ? lf_searchIvaoLiveriesInFile(priority, file) : lf_searchLiveriesinFile(priority, file);
-    });
+    const LiveryFileTask standard = gf_setLiveryFileTask(
+        [&](int priority, const fs::path& file, bool ivao, const FolderEntries& entries) {
+            const int now = ++inside;
+            for (int prev = most.load(); now > prev && !most.compare_exchange_weak(prev, now);) {
+            }
+            gate.acquire();
+            --inside;
+            return ivao ? lf_searchIvaoLiveriesInFile(priority, file, &entries)
+                        : lf_searchLiveriesinFile(priority, file, &entries);
+        });
     lfolder0.setValue(one.string());
     std::thread scan([] { gf_scanLiveries(); });
     for (int k = 0; k < kTasks; ++k) {
@@ -292,13 +294,15 @@ TEST_F(LiveryScan, ASlowFileDoesNotHoldUpTheOthers)
     std::atomic<bool> first{true};
     std::atomic<int> others{0};
     std::binary_semaphore gate(0);
-    const LiveryFileTask standard = gf_setLiveryFileTask([&](int priority, const fs::path& file, bool ivao) {
-        if (first.exchange(false))
-            gate.acquire();
-        else
-            ++others;
-        return ivao ? lf_searchIvaoLiveriesInFile(priority, file) : lf_searchLiveriesinFile(priority, file);
-    });
+    const LiveryFileTask standard = gf_setLiveryFileTask(
+        [&](int priority, const fs::path& file, bool ivao, const FolderEntries& entries) {
+            if (first.exchange(false))
+                gate.acquire();
+            else
+                ++others;
+            return ivao ? lf_searchIvaoLiveriesInFile(priority, file, &entries)
+                        : lf_searchLiveriesinFile(priority, file, &entries);
+        });
     lfolder0.setValue(one.string());
     std::thread scan([] { gf_scanLiveries(); });
     EXPECT_TRUE(waitFor([&] { return others.load() == kMany; }));  // 13 files: the first, and 12 others
