@@ -4,6 +4,7 @@
 // the rename is made lasting by forcing the folder to the disk too.
 //
 // Every function keeps errno of the step that failed.
+#include <cstdio>
 #include <filesystem>
 #include <string_view>
 
@@ -30,6 +31,9 @@ bool gf_copyFileDurably(const std::filesystem::path& from, const std::filesystem
 // never a part of one) and forces the folder to the disk; false when the
 // rename fails.
 bool gf_renameDurably(const std::filesystem::path& from, const std::filesystem::path& to);
+// Writes out what the stream holds and forces the file to the disk; false
+// when either fails. For a file written bit by bit before its rename.
+bool gf_forceToDisk(std::FILE* file);
 // Appends `bytes` to the file (created when missing) in one write and forces
 // it to the disk; false when that fails.
 bool gf_appendDurably(const std::filesystem::path& path, std::string_view bytes);

@@ -111,6 +111,8 @@ bool gf_renameDurably(const std::filesystem::path& from, const std::filesystem::
     return true;
 }
 
+bool gf_forceToDisk(std::FILE* file) { return std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0; }
+
 bool gf_appendDurably(const std::filesystem::path& path, std::string_view bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) return false;

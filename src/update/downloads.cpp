@@ -7,13 +7,16 @@
 #include "foundation/message_line.h"
 #include "foundation/text_file.h"
 #include "update/zip_archive.h"
+#include "platform/durable_file.h"
 #include "platform/folders.h"
 
 #include <fmt/format.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <mutex>
 #include <system_error>
@@ -195,7 +198,9 @@ bool downloader(CURL* handle, const std::string& url, const fs::path& target, bo
         const CURLcode code = curl_easy_perform(handle);
         long status = 0;
         curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
-        const bool written = !std::ferror(file.get()) && std::fclose(file.release()) == 0;
+        // Whole on the disk before it takes the target's name.
+        const bool written =
+            !std::ferror(file.get()) && gf_forceToDisk(file.get()) && std::fclose(file.release()) == 0;
         const std::string givenUp = lf_boundPassed(handle, code, sink, limits, bound);
         std::string failure = givenUp;
         if (failure.empty() && code != CURLE_OK)
@@ -210,7 +215,12 @@ bool downloader(CURL* handle, const std::string& url, const fs::path& target, bo
             gf_removeQuietly(partial);
             return false;
         }
-        fs::rename(partial, target);
+        if (!gf_renameDurably(partial, target)) {
+            gf_log(fmt::format("download of {} failed: {} could not be renamed to {}: {}", url, partial.string(),
+                               target.string(), std::strerror(errno)));
+            gf_removeQuietly(partial);
+            return false;
+        }
         return true;
     } catch (const std::exception& e) {
         gf_log(fmt::format("downloader exception: \"{}\", {} => {}", e.what(), url, target.string()));

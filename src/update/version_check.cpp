@@ -6,17 +6,19 @@
 #include "foundation/log.h"
 #include "foundation/options.h"
 #include "foundation/text_file.h"
+#include "platform/durable_file.h"
 #include "status/messages.h"
 #include "update/downloads.h"
 #include "update/zip_archive.h"
 
 #include <fmt/format.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
-#include <system_error>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -91,6 +93,8 @@ void lf_unzipInstallerEntry(bool& result, const ZipArchive& archive, const std::
         written += part.size();
         return std::fwrite(part.data(), 1, part.size(), out.get()) == part.size();
     });
+    // Whole on the disk before it takes the installer's name.
+    if (code == 0 && !gf_forceToDisk(out.get())) code = -1;
     if (std::fclose(out.release()) != 0 && code == 0) code = -1;
     if (code == 0 && written != entry.size) code = -1;
     if (beyondSize)
@@ -100,10 +104,9 @@ void lf_unzipInstallerEntry(bool& result, const ZipArchive& archive, const std::
         gf_removeQuietly(partial);
         return;
     }
-    std::error_code ec;
-    fs::rename(partial, g_installerFile, ec);
-    if (ec) {
-        gf_logError(fmt::format("could not rename {} to {}: {}", partial.string(), g_installerFile.string(), ec.message()));
+    if (!gf_renameDurably(partial, g_installerFile)) {
+        gf_logError(fmt::format("could not rename {} to {}: {}", partial.string(), g_installerFile.string(),
+                                std::strerror(errno)));
         gf_removeQuietly(partial);
         return;
     }
