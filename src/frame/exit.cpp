@@ -52,13 +52,21 @@ bool lf_waitUntil(const std::function<bool()>& done, std::chrono::milliseconds l
 // Before the exit thread touches the aircraft tables: the start-up thread (and the
 // main loop on it) must have ended. Every wait of the start-up ends on g_exiting;
 // a thread blocked on RealTraffic's connection is freed by closing it.
-// False when it did not end in time.
-bool lf_waitForStartUpThread() {
+// A restart resets the tables and starts the next start-up thread, so it
+// waits on until the thread has ended, unless the program is asked to end
+// meanwhile. False when it did not end (in time).
+bool lf_waitForStartUpThread(bool restart) {
     auto& t = gf_exitTimings();
     if (gf_waitForStartUpEnd(t.startUpEnd)) return true;
     gf_log("Waiting for the start-up thread to end ...");
     lf_exitStep([] { gf_frameServices().closeRealTraffic(); });
     if (gf_waitForStartUpEnd(t.startUpEndAfterClose)) return true;
+    if (restart) {
+        gf_logError("the start-up thread did not end, the restart waits for it");
+        while (g_exitDuringRestart.load() < 0) {
+            if (gf_waitForStartUpEnd(t.startUpEndAfterClose)) return true;
+        }
+    }
     gf_logError("the start-up thread did not end, the exit goes on");
     return false;
 }
@@ -110,7 +118,7 @@ void lf_exitSequence(int delaySeconds) {
 
     lf_exitStep([&] { sv.stopReaders(); });
     sv.sleepFor(t.readersStopped);
-    const bool loopEnded = lf_waitForStartUpThread();
+    const bool loopEnded = lf_waitForStartUpThread(restart);
     // A reader the run phase started while the exit began is stopped too.
     lf_exitStep([&] { sv.stopReaders(); });
 
@@ -148,7 +156,17 @@ void lf_exitSequence(int delaySeconds) {
         if (sv.parkAirportActive()) sv.closeParkAirport();
     });
 
-    if (restart) {
+    if (restart && !loopEnded) {
+        // The program was asked to end while the restart waited for the main
+        // loop: it ends so, without the reset the main loop would still see.
+        int finalReason = -1;
+        {
+            std::lock_guard lock(s_exitStateMutex);
+            finalReason = g_exitDuringRestart.exchange(-1);
+            g_restartInProgress = false;
+        }
+        lf_turnIntoFinalExit(finalReason);
+    } else if (restart) {
         lf_exitStep([&] { lf_resetForRestart(reason); });
         lf_exitStep([&] { lf_restartCountdown(delaySeconds); });
         const bool window = sv.mainWindowExists();

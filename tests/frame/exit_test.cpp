@@ -300,6 +300,40 @@ TEST_F(ExitTest, ExitWhoseWaitForTheMainLoopTimesOutLeavesTheAircraftTablesAlone
     g_startUpActive = false;
 }
 
+// A restart must not reset the tables under a main loop that still runs, nor
+// start a second one: it waits on for the loop, which here ends late; a
+// close asked while it waits ends the program without the reset.
+TEST_F(ExitTest, RestartWhoseWaitForTheMainLoopTimesOutWaitsOnForIt) {
+    for (const bool closed : {false, true}) {
+        SCOPED_TRACE(closed ? "closed while waiting" : "the loop ends late");
+        gf_resetProgramState();
+        gf_useRecordingServices(rec, clock);
+        useRealTime();
+        auto& t = gf_exitTimings();
+        t.readersStopped = t.removalsHandedOver = 0ms;
+        t.startUpEnd = t.startUpEndAfterClose = 20ms;
+        rec.clear();
+        g_startUpActive = true;
+        ASSERT_EQ(gf_requestExit(EXIT_RESTART, 0), 0);
+        ASSERT_TRUE(waitFor([&] { return log.contains("the start-up thread did not end, the restart waits for it"); },
+                            10s));
+        EXPECT_FALSE(rec.has("resetTraffic"));
+        EXPECT_FALSE(rec.has("removeProgramAircraft"));
+        if (closed)
+            EXPECT_EQ(gf_requestExit(EXIT_USER_CLOSED_SIM, 0), 1) << "kept for the restart under way";
+        else
+            g_startUpActive = false;
+        ASSERT_TRUE(waitEnded());
+        EXPECT_EQ(rec.has("resetTraffic"), !closed);
+        EXPECT_EQ(rec.has("removeProgramAircraft"), !closed);
+        EXPECT_EQ(rec.has("postStart"), !closed);
+        EXPECT_EQ(rec.has("postExit"), closed);
+        ASSERT_TRUE(waitFor([] { return !g_exiting.load() && g_exitThreadsRunning.load() == 0; }, 10s));
+        g_startUpActive = false;
+    }
+    EXPECT_TRUE(log.contains("the start-up thread did not end, the exit goes on"));
+}
+
 TEST_F(ExitTest, FinalExitWaitsForTheScanWorkers) {
     useRealTime();
     auto& t = gf_exitTimings();
