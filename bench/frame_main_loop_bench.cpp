@@ -16,6 +16,7 @@
 #include "traffic/traffic_step.h"
 #include "foundation/geometry.h"
 #include "traffic/placement.h"
+#include "eastbound_path.h"
 #include "traffic_feed.h"
 #include "support/traffic_builders.h"
 
@@ -148,19 +149,7 @@ void lf_fillTheSky() {
         a.simStatus = inSim;
         a.objectId = static_cast<std::uint32_t>(100 + i);
         a.state = airborne;
-        Waypoint w = a.path.front();
-        a.path.clear();
-        a.position.lat = w.lat;
-        a.position.lon = w.lon;
-        a.position.altitude = w.altitude;
-        a.position.heading = 90.0 * kDegToRad;
-        a.onGround = false;
-        a.agl = w.altitude;
-        for (int k = 0; k < 100; ++k) {
-            a.path.push_back(w);
-            w.lon += 450.0 * 8.0 / 3600.0 / 60.0;
-            w.dueTick += 800;
-        }
+        gf_flyEastbound(a, 450.0, a.path.front().dueTick);
     }
     for (int i = 0; i < 200; ++i) {
         ParkedAircraft p;

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 
+#include "eastbound_path.h"
 #include "foundation/geometry.h"
 #include "foundation/options.h"
 #include "simlink/sim_events.h"
@@ -103,22 +104,7 @@ BENCHMARK(BM_GroundDataOfAFullSky)->Unit(benchmark::kMicrosecond);
 // points 8 s apart, so that every tick moves all of them and a segment is set
 // up now and then.
 void lf_givePaths() {
-    for (LiveAircraft& a : g_liveAircraft) {
-        Waypoint w = a.path.front();
-        a.path.clear();
-        w.dueTick = g_tickCounter.load() + 1;
-        a.position.lat = w.lat;
-        a.position.lon = w.lon;
-        a.position.altitude = w.altitude;
-        a.position.heading = 90.0 * kDegToRad;
-        a.onGround = false;
-        a.agl = w.altitude;
-        for (int k = 0; k < 100; ++k) {
-            a.path.push_back(w);
-            w.lon += 250.0 * 8.0 / 3600.0 / 60.0 / std::cos(w.lat * kDegToRad);
-            w.dueTick += 800;
-        }
-    }
+    for (LiveAircraft& a : g_liveAircraft) gf_flyEastbound(a, 250.0, g_tickCounter.load() + 1);
 }
 
 void BM_TrafficTickMovingSky(benchmark::State& state) {
