@@ -24,12 +24,6 @@
 #include "ui/option_controls.h"
 #include "status/status_texts.h"
 
-// The display libraries keep their caches until the process ends.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig\nleak:libX11\nleak:libfltk\nleak:libxcb\n";
-}
-
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 

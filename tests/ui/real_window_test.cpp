@@ -23,12 +23,6 @@
 #include "ui/paint.h"
 #include "status/window_layout.h"
 
-// The display libraries keep their caches until the process ends.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig\nleak:libX11\nleak:libfltk\nleak:libxcb\n";
-}
-
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
