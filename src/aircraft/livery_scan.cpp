@@ -47,8 +47,6 @@ LiveryFileTask& lf_fileTask()
     return task;
 }
 
-bool lf_exitRequested() { return g_exiting.load() || g_finalExit.load(); }
-
 const char* lf_plural(std::size_t count) { return count == 1 ? "" : "s"; }
 
 std::vector<std::string> lf_liveryFolderList()
@@ -121,7 +119,7 @@ void lf_scanLiveryFolder(ScanCounters& counters, const std::string& folderText)
         return;
     }
     counters.lastPriority = std::min(counters.lastPriority + 1, 10);
-    if (lf_exitRequested()) return;
+    if (gf_exitPending()) return;
     lf_searchLiveriesInFolder(counters.lastPriority, folder, folderText);
     const std::size_t n = g_liveries.size();
     const std::string where = "found in " + folderText;
@@ -143,7 +141,7 @@ bool lf_scanLiveryFolders(const std::vector<std::string>& folders)
     gf_collectDontUseTitles();
     ScanCounters counters;
     for (const std::string& folder : folders) lf_scanLiveryFolder(counters, folder);
-    if (lf_exitRequested()) {
+    if (gf_exitPending()) {
         g_liveries.clear();
         lf_clearScanReports();
         return true;
@@ -191,7 +189,7 @@ void gf_scanLiveries()
             throw vtl::UserErrorException(53, "no liveries found");
         }
         // An exit request cut the scan short: it stays asked for, and the tables are not built now.
-        if (lf_exitRequested()) return;
+        if (gf_exitPending()) return;
         if (lf_scanSaved) {
             SCAN_LIVERIES.store(false);
             SCAN_LIVERIES.save();

@@ -24,8 +24,6 @@ constexpr std::size_t kMaxDescendLength = 250;
 // The walk lists folders itself until this many per pool thread wait to be walked.
 constexpr std::size_t kFoldersPerThread = 4;
 
-bool lf_exitRequested() { return g_exiting.load() || g_finalExit.load(); }
-
 // What a task found, in walk order: the liveries, and the log lines of what failed.
 struct Found {
     std::list<LiveryData> liveries;
@@ -86,7 +84,7 @@ public:
     {
         const FolderEntries entries = list(folder, found);
         for (const fs::directory_entry& entry : entries) {
-            if (lf_exitRequested()) return;
+            if (gf_exitPending()) return;
             const std::string entryText = text + '/' + entry.path().filename().string();
             switch (kind(entry, entryText, found)) {
             case EntryKind::folder: walkBelow(entry.path(), entryText, found); break;
@@ -131,7 +129,7 @@ void lf_take(std::future<Found>& result, std::list<LiveryData>& liveries)
         liveries.splice(liveries.end(), found.liveries);
     } catch (const std::future_error&) {
         // Not run: an exit request stopped the pool first.
-        if (!lf_exitRequested()) gf_logError("liveries search aborted, futs outer, task not run");
+        if (!gf_exitPending()) gf_logError("liveries search aborted, futs outer, task not run");
     } catch (const std::exception& e) {
         gf_logError(fmt::format("liveries search aborted, futs outer, {}", e.what()));
     }
@@ -163,7 +161,7 @@ void lf_walkLiveryFolder(int priority, const fs::path& folder, const std::string
     const std::size_t enough = kFoldersPerThread * static_cast<std::size_t>(pool.threadCount());
     try {
         // The first folders, listed here; their files are read by tasks of their own.
-        while (!waiting.empty() && waiting.size() < enough && !lf_exitRequested()) {
+        while (!waiting.empty() && waiting.size() < enough && !gf_exitPending()) {
             Node& node = *waiting.front();
             waiting.pop_front();
             Found failures;
@@ -189,7 +187,7 @@ void lf_walkLiveryFolder(int priority, const fs::path& folder, const std::string
         }
         // The folders below them, each walked whole by one task.
         for (Node* node : waiting) {
-            if (lf_exitRequested()) break;
+            if (gf_exitPending()) break;
             node->below = pool.submit([&walk, node] {
                               Found found;
                               walk.walkBelow(node->path, node->text, found);

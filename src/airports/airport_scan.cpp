@@ -242,7 +242,7 @@ void lf_scanFolder(const fs::path& folder)
             const std::string text = path.string();
             if (text.find("statics") != std::string::npos || text.find("_heliports") != std::string::npos) continue;
             if (!lf_hasAirportSection(path)) continue;
-            if (lf_scanStopRequested()) break;
+            if (gf_exitPending()) break;
             outcomes.add(pool.submit([path] { return lf_decodeOnWorker(path); }));
             outcomes.takeReady(inner);
         } catch (const std::exception& e) {

@@ -117,8 +117,6 @@ bool lf_hasAirportSection(const fs::path& path)
 
 // ---- scan task ----
 
-bool lf_scanStopRequested() { return g_exiting || g_finalExit; }
-
 void lf_toParkingPositions(const fs::path& path)
 {
     lf_toParkingPositions(path, [&](AirportFile& airport) { gf_handOverScannedAirport(airport, path); });
@@ -203,7 +201,7 @@ struct FileWalk {
     {
         std::size_t pos = 0;
         while (records.first() + pos < records.readableEnd()) {
-            if (lf_scanStopRequested()) {
+            if (gf_exitPending()) {
                 report("decoding stopped, the program is closing");
                 return false;
             }

@@ -61,10 +61,6 @@ bool lf_hasAirportSection(const std::filesystem::path& path);
 void lf_toParkingPositions(const std::filesystem::path& path);
 void lf_toParkingPositions(const std::filesystem::path& path, const AirportHandOver& handOver);
 
-// An exit or restart is pending, or the user closed the program: scan tasks
-// stop and no new one starts.
-bool lf_scanStopRequested();
-
 // The decoding of a loaded file: every airport section's subsections, their
 // airport records. Each subsection table and each record area is read once (a
 // part overlapping one read before is skipped with a report line), so the

@@ -22,6 +22,9 @@ extern std::atomic<bool> g_finalExit;   // the user closed the program (reason 4
 extern std::atomic<bool> g_restarting;  // the exit in progress (or the last one) is a restart
 extern std::atomic<bool> g_startingUp;  // the start-up phase lasts (true at process start)
 
+// An exit or restart is pending, or the user closed the program.
+inline bool gf_exitPending() { return g_exiting.load() || g_finalExit.load(); }
+
 // What the start-up found and set (read by the traffic units).
 extern std::atomic<bool> g_realTrafficOnThisPc;  // "RealTraffic.jar" found on this computer
 extern std::atomic<int> g_userMaxLive;           // the user's own MAX_LIVE

@@ -11,13 +11,11 @@ namespace {
 // exit request (which comes from a thread that does not know the pool).
 constexpr auto kStopCheck = std::chrono::milliseconds(20);
 
-bool lf_exitPending() { return g_exiting.load() || g_finalExit.load(); }
-
 } // namespace
 
 WorkerPool::WorkerPool(int threads, std::size_t maxInFlight, StopRequested stopRequested)
     : maxInFlight_(maxInFlight > 0 ? maxInFlight : 2 * static_cast<std::size_t>(threads < 1 ? 1 : threads)),
-      stopRequested_(stopRequested ? std::move(stopRequested) : StopRequested(&lf_exitPending))
+      stopRequested_(stopRequested ? std::move(stopRequested) : StopRequested(&gf_exitPending))
 {
     const int count = threads < 1 ? 1 : threads;
     threads_.reserve(static_cast<std::size_t>(count));

@@ -2,6 +2,7 @@
 
 #include "foundation/log.h"
 #include "foundation/options.h"
+#include "foundation/run_state.h"
 #include "frame/exit.h"
 #include "frame/services.h"
 #include "ui/option_controls.h"
@@ -43,8 +44,6 @@ constexpr int kPauseTicks = 100;
 bool g_flightPaused = false;
 int g_pauseCountdown = kPauseTicks;
 bool g_renewalPhase = false;
-
-bool lf_exitPending() { return g_exiting || g_finalExit; }
 
 // The two halves of a static parking renewal at consecutive 15 s marks.
 void lf_staticRenewalHalf() {
@@ -132,7 +131,7 @@ bool lf_tick() {
     auto& sv = gf_frameServices();
     // Tested on every tick, also while the flight is not running, so that a loop
     // always ends on an exit request.
-    if (lf_exitPending()) return false;
+    if (gf_exitPending()) return false;
     if (!sv.simRunning()) {
         lf_flightNotRunning();
         return true;
@@ -140,7 +139,7 @@ bool lf_tick() {
     sv.trafficTick();
     if (!sv.takeNewSecond()) return true;
     lf_everySecond();
-    if (lf_exitPending()) return false;
+    if (gf_exitPending()) return false;
 
     const SecondPlan plan = gf_secondPlan(g_secondCounter, g_renewalPhase);
     if (plan.fifteen) {

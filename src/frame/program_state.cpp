@@ -27,7 +27,7 @@ void gf_connectUnits() {
     gf_setMessageLineWriter(&gf_showMessage);
     gf_setWeekTimeFeedClock(&gf_professionalFeedSeconds);
     gf_setAfterLoadStep(&gf_updateProgramVersion);
-    gf_setDownloadAbortCheck([] { return g_exiting.load() || g_finalExit.load(); });
+    gf_setDownloadAbortCheck([] { return gf_exitPending(); });
     gf_setParkedCounters(&gf_countParkedLive, &gf_countParkedStatic);
     gf_connectAirports();
     gf_connectTraffic();

@@ -2,6 +2,7 @@
 
 #include "foundation/log.h"
 #include "foundation/options.h"
+#include "foundation/run_state.h"
 #include "frame/exit.h"
 #include "frame/main_loop.h"
 #include "frame/services.h"
@@ -16,15 +17,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
-bool lf_exitPending() { return g_exiting || g_finalExit; }
-
 bool lf_nearNull(const LatLon& p) { return gf_isNullPosition(p.lat, p.lon); }
 
 // Sleeps up to `total` in short steps; false when an exit was requested meanwhile.
 bool lf_sleepUnlessExit(std::chrono::milliseconds total) {
     auto& sv = gf_frameServices();
     const auto deadline = sv.steadyNow() + total;
-    while (!lf_exitPending()) {
+    while (!gf_exitPending()) {
         const auto now = sv.steadyNow();
         if (now >= deadline) return true;
         sv.sleepFor(std::min<std::chrono::milliseconds>(
@@ -61,7 +60,7 @@ void lf_runSteps() {
         sv.startRealTrafficServer(PORT_NUMBER.getValue());
     else
         sv.showRealTrafficConnected(true);  // no handshake will take place
-    if (lf_exitPending()) return;
+    if (gf_exitPending()) return;
     sv.showRealTrafficError(false);
     if (AEROWINX.value) {
         sv.setRtProfessional(false);
@@ -69,7 +68,7 @@ void lf_runSteps() {
         sv.connectRealTraffic();
         if (sv.rtProfessional()) sv.sendSimTime(sv.simTimeUtc());
     }
-    if (lf_exitPending()) return;
+    if (gf_exitPending()) return;
 
     sv.setAcceptTraffic(false);
     lf_startReader(sv.runWeatherReader, kWeatherPort);
@@ -81,7 +80,7 @@ void lf_runSteps() {
     sv.setReferencePosition(sv.userAircraftPosition());
     // A reader that could not open its socket stops within moments of its start:
     // the wait for the first traffic looks out for it too.
-    for (int i = 0; i < 150 && !lf_exitPending() && !sv.readerError(); ++i) {
+    for (int i = 0; i < 150 && !gf_exitPending() && !sv.readerError(); ++i) {
         if (std::trunc(sv.lastTrafficTimestamp()) != 0.0) break;
         sv.sleepFor(100ms);
     }
@@ -113,10 +112,10 @@ void run() {
 bool lf_waitForSimulator() {
     auto& sv = gf_frameServices();
     while (!sv.simRunning()) {
-        if (lf_exitPending()) return false;
+        if (gf_exitPending()) return false;
         sv.sleepFor(100ms);
     }
-    if (lf_exitPending()) return false;
+    if (gf_exitPending()) return false;
     if (!sv.requestUserOnGroundEverySecond()) {
         gf_logError("SimConnect request ac gnd/air fails");
         sv.countSimConnectError();
@@ -124,13 +123,13 @@ bool lf_waitForSimulator() {
     while (!(sv.userOnGroundKnown() && !lf_nearNull(sv.userAircraftPosition()))) {
         sv.requestUserPosition();
         sv.sleepFor(500ms);
-        if (lf_exitPending()) return false;
+        if (gf_exitPending()) return false;
     }
     sv.requestUserTitleAndModel();
     while (lf_nearNull(sv.userAircraftPosition())) {
         sv.requestUserPosition();
         sv.sleepFor(200ms);
-        if (lf_exitPending()) return false;
+        if (gf_exitPending()) return false;
     }
-    return !lf_exitPending();
+    return !gf_exitPending();
 }

@@ -6,6 +6,7 @@
 #include "foundation/log.h"
 #include "foundation/options.h"
 #include "foundation/parameter_file.h"
+#include "foundation/run_state.h"
 #include "frame/exit.h"
 #include "frame/main_loop.h"
 #include "frame/run_phase.h"
@@ -27,8 +28,6 @@ std::atomic<bool> g_dbaseRead{false};
 namespace {
 
 constexpr const char* kProductName = "Vantrell_P3D";
-
-bool lf_exitPending() { return g_exiting || g_finalExit; }
 
 // The file status; a failure other than "not found" throws filesystem_error with `what`.
 fs::file_status lf_status(const fs::path& path, const char* what) {
@@ -85,7 +84,7 @@ void lf_startUp() {
     }
     if (g_clearLiveryTablesRequest.exchange(false)) sv.clearLiveryTables();
     sv.scanLiveries();
-    if (lf_exitPending()) return;
+    if (gf_exitPending()) return;
 
     const fs::path airports{"airports"};
     if (SCAN_AIRPORTS.value) {
@@ -94,7 +93,7 @@ void lf_startUp() {
     }
     sv.showAirportFileCounts(sv.countFilesInFolder(airports / "my_ORBX"),
                              sv.countFilesInFolder(airports / "my_thirdparty"));
-    if (lf_exitPending()) {
+    if (gf_exitPending()) {
         gf_requestExit(EXIT_USER_CLOSED_SIM, 1);
         return;
     }

@@ -155,11 +155,6 @@ void lf_waitForStop(std::stop_token stop)
 // The longest wait for a message; nothing else needs the link thread meanwhile.
 constexpr DWORD kIdleWaitMs = 1000;
 
-bool lf_exitPending()
-{
-    return g_exiting.load() || g_finalExit.load();
-}
-
 // Dispatches whatever the simulator sends, waiting for it in between (a
 // stop request ends the wait at once). True when the link ended (quit or lost
 // connection; the connection is then closed), false on a stop request.
@@ -222,7 +217,7 @@ void SimClient(std::stop_token stop)
     bool firstTry = true;
     bool userError = false;
     try {
-        while (!lf_exitPending() && !stop.stop_requested()) {
+        while (!gf_exitPending() && !stop.stop_requested()) {
             if (firstTry) {
                 firstTry = false;
                 gf_showMessage(fmt::format("Waiting for Prepar3Dv{} ...", gf_p3dVersion()), true);
