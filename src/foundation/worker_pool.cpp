@@ -3,8 +3,6 @@
 #include "foundation/run_state.h"
 #include "foundation/workers.h"
 
-#include <memory>
-
 namespace {
 
 // How often a wait for a free slot or for the end of the work looks at the
@@ -113,20 +111,24 @@ void WorkerPool::lf_work()
 namespace {
 
 std::mutex s_scanPoolMutex;
-std::unique_ptr<WorkerPool> s_scanPool;
+// Never deleted at process end: its destructor would join the running tasks
+// and drop the queued ones while the detached start-up thread may still hand
+// it work, holding up the end of the program. Only a change of the worker
+// limit replaces it.
+WorkerPool* s_scanPool = nullptr;
 
 } // namespace
 
 WorkerPool& gf_scanPool()
 {
     std::lock_guard lock(s_scanPoolMutex);
-    std::unique_ptr<WorkerPool>& pool = s_scanPool;
     const int limit = g_workerLimit < 1 ? 1 : g_workerLimit;
-    if (!pool || pool->threadCount() != limit) {
-        pool.reset();
-        pool = std::make_unique<WorkerPool>(limit);
+    if (!s_scanPool || s_scanPool->threadCount() != limit) {
+        delete s_scanPool;
+        s_scanPool = nullptr;
+        s_scanPool = new WorkerPool(limit);
     }
-    return *pool;
+    return *s_scanPool;
 }
 
 std::size_t gf_scanPoolTasks()
