@@ -49,6 +49,7 @@
 #include "ui/option_controls.h"
 #include "status/status_counts.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -247,8 +248,10 @@ void resetTraffic() {
 void postStart() { shell::gf_shell().postAppMessage(shell::WM_APP_START); }
 void postExit() { shell::gf_shell().postAppMessage(shell::WM_APP_EXIT); }
 bool mainWindowExists() { return g_mainWindow.hwnd; }
-// The scan tasks of the worker throttle and of the scan pool.
-int runningWorkers() { return g_runningWorkers.load() + static_cast<int>(gf_scanPoolTasks()); }
+// The scan tasks still queued or running. Each runs on the scan pool, and an
+// airport-scan task counts itself in g_runningWorkers too while it runs: the
+// larger of the two counts holds every task once.
+int runningWorkers() { return std::max(g_runningWorkers.load(), static_cast<int>(gf_scanPoolTasks())); }
 
 // ---- the clock of every wait ----
 void sleepFor(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
