@@ -10,7 +10,6 @@
 #include "foundation/log.h"
 #include "foundation/strings.h"
 #include "foundation/text_file.h"
-#include "platform/folders.h"
 
 #include <fmt/format.h>
 
@@ -18,6 +17,8 @@
 #include <exception>
 
 namespace fs = std::filesystem;
+
+namespace {
 
 // The entries of the folder of one configuration file, listed once for all
 // its sections' case-insensitive look-ups of model, texture and sim files
@@ -72,19 +73,9 @@ private:
     std::vector<std::string> names_;  // their names
 };
 
-namespace {
-
 constexpr std::size_t kMaxRegcodeBytes = 12;
 constexpr std::size_t kSectionReserve = 48;
 constexpr std::size_t kLinesReserve = 4096;
-
-char lf_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string lf_upperText(std::string text)
-{
-    for (char& c : text) c = lf_upper(c);
-    return text;
-}
 
 bool lf_isHeader(const std::string& line) { return !lf_fltsimHeaderNumber(line).empty(); }
 
@@ -183,7 +174,7 @@ bool lf_readSectionKeys(const std::vector<std::string>& section, const fs::path&
             return false;
         }
         if (v.parkingTypes.empty() && lf_atcParkingTypesLine(line, value)) {
-            v.parkingTypes = lf_upperText(value);
+            v.parkingTypes = gf_toUpper(value);
             continue;
         }
         if (!v.registration.empty() && line.find("atc_id=") != std::string::npos) {
@@ -285,7 +276,7 @@ bool lf_wordChar(char c)
 // The airline code behind the type at the start of the title (any case), or "".
 std::string lf_airlineInTitle(const std::string& title, const std::string& type)
 {
-    if (title.size() < type.size() || !gf_upperEquals(lf_upperText(type), title.substr(0, type.size()))) return {};
+    if (title.size() < type.size() || !gf_upperEquals(gf_toUpper(type), title.substr(0, type.size()))) return {};
     std::size_t at = type.size();
     while (at < title.size() && (title[at] == ' ' || title[at] == '\t')) ++at;
     if (title.size() - at < 3) return {};
@@ -320,6 +311,9 @@ std::string lf_readAtcModel(const fs::path& file, const std::vector<std::string>
     return {};
 }
 
+namespace {
+
+// Zero or one livery of one section (its first line is the header).
 std::list<LiveryData> lf_procesFltSimSection(int priority, std::vector<std::string>& section, const std::string& type,
                                              const fs::path& file, const fs::path& folder, FolderListing& listing)
 {
@@ -376,6 +370,8 @@ std::list<LiveryData> lf_procesFltSimSection(int priority, std::vector<std::stri
     }
 }
 
+} // namespace
+
 std::list<LiveryData> lf_searchLiveriesinFile(int priority, const fs::path& file, const FolderEntries* listed)
 {
     std::list<LiveryData> result;
@@ -429,6 +425,9 @@ std::string lf_ivaoModelCode(const fs::path& file)
     return lf_checkedModel(lf_trimIvaoCode(code), file);
 }
 
+namespace {
+
+// Zero or one livery of one section of an IVAO file (its first line is the header).
 LiveryData lf_procesIvaoFltSimSection(int priority, std::vector<std::string>& section, const std::string& type,
                                       const fs::path& file, const fs::path& folder, FolderListing& listing)
 {
@@ -470,6 +469,8 @@ LiveryData lf_procesIvaoFltSimSection(int priority, std::vector<std::string>& se
     if (record.empty()) lf_reportIncompleteSection(where + " " + header + " title already exists: " + v.title);
     return record;
 }
+
+} // namespace
 
 std::list<LiveryData> lf_searchIvaoLiveriesInFile(int priority, const fs::path& file, const FolderEntries* listed)
 {

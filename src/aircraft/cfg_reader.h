@@ -29,14 +29,5 @@ std::list<LiveryData> lf_searchIvaoLiveriesInFile(int priority, const std::files
 
 // The file's checked type (a known type or a model fix's correct one), or "".
 std::string lf_readAtcModel(const std::filesystem::path& file, const std::vector<std::string>& lines);
-// The entries of a file's folder, listed once for the look-ups of all its sections.
-class FolderListing;
-// Zero or one livery of one section (its first line is the header).
-std::list<LiveryData> lf_procesFltSimSection(int priority, std::vector<std::string>& section, const std::string& type,
-                                             const std::filesystem::path& file, const std::filesystem::path& folder,
-                                             FolderListing& listing);
 // The type of an IVAO file from its folder name "IVAO_<code>", or "".
 std::string lf_ivaoModelCode(const std::filesystem::path& file);
-LiveryData lf_procesIvaoFltSimSection(int priority, std::vector<std::string>& section, const std::string& type,
-                                      const std::filesystem::path& file, const std::filesystem::path& folder,
-                                      FolderListing& listing);
