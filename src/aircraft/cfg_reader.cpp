@@ -18,6 +18,13 @@
 
 namespace fs = std::filesystem;
 
+FolderEntries gf_listFolderEntries(const fs::path& folder, std::error_code& ec)
+{
+    FolderEntries entries;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) entries.push_back(*it);
+    return entries;
+}
+
 namespace {
 
 // The entries of the folder of one configuration file, listed once for all
@@ -51,7 +58,7 @@ private:
     {
         if (!entries_) {
             std::error_code ec;
-            for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) own_.push_back(*it);
+            own_ = gf_listFolderEntries(folder_, ec);
             entries_ = &own_;
         }
         if (names_.empty()) {

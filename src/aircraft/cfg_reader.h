@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <list>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "aircraft/livery_data.h"
@@ -17,6 +18,9 @@ inline constexpr std::uintmax_t kMaxCfgFileBytes = 10 * 1024 * 1024;
 
 // The entries of a configuration file's folder, as a walk listed them.
 using FolderEntries = std::vector<std::filesystem::directory_entry>;
+// The entries of `folder` in listing order; `ec` is set when the listing
+// stopped (the entries listed until then are kept).
+FolderEntries gf_listFolderEntries(const std::filesystem::path& folder, std::error_code& ec);
 
 // The task of a file outside the IVAO library: its liveries in livery order.
 // An exception is logged and passed on; the titles of its records are given

@@ -43,9 +43,8 @@ public:
     // The folder's entries; what could not be listed is a log line.
     FolderEntries list(const fs::path& folder, Found& found) const
     {
-        FolderEntries entries;
         std::error_code ec;
-        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) entries.push_back(*it);
+        FolderEntries entries = gf_listFolderEntries(folder, ec);
         if (ec)
             found.errors.push_back(
                 fmt::format("liveries search in folder {} aborted because of iterator problem: cannot list {}: {}",
