@@ -13,7 +13,6 @@
 #include "foundation/options.h"
 #include "foundation/program_folders.h"
 #include "foundation/run_state.h"
-#include "foundation/strings.h"
 #include "foundation/worker_pool.h"
 #include "platform/folders.h"
 #include "status/main_window.h"
@@ -25,8 +24,6 @@
 
 #include <exception>
 #include <map>
-#include <memory>
-#include <string_view>
 
 namespace fs = std::filesystem;
 

@@ -7,8 +7,6 @@
 // "LiveriesScanned.xml" with the scan's reports. Start-up thread.
 #include <cstddef>
 #include <filesystem>
-#include <functional>
-#include <list>
 #include <string>
 #include <vector>
 

@@ -6,7 +6,6 @@
 #include "aircraft/dbase.h"
 #include "aircraft/regcode_merge.h"
 #include "aircraft/scan_reports.h"
-#include "foundation/workers.h"
 
 #include "support/dbase_builder.h"
 #include "support/livery_tree.h"
