@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <list>
-#include <mutex>
 
 #include "aircraft/cfg_reader.h"
 #include "aircraft/dbase.h"
@@ -20,13 +19,6 @@ void lf_checkTask(const std::list<LiveryData>& liveries)
     for (const LiveryData& livery : liveries)
         if (livery.empty() || livery.title.empty() || livery.type.empty())
             fuzz::fail("a livery without an airline, a title or a type");
-}
-
-void lf_forget()
-{
-    lf_clearScanReports();
-    const std::lock_guard<std::mutex> lock(g_scannedTitlesMutex);
-    g_scannedTitles.clear();
 }
 
 }  // namespace
@@ -49,11 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const std::exception&) {
         // logged by the task; the scan goes on with the next file
     }
-    lf_forget();
+    lf_clearScanReports();
     try {
         lf_checkTask(lf_searchIvaoLiveriesInFile(1, ivao));
     } catch (const std::exception&) {
     }
-    lf_forget();
+    lf_clearScanReports();
     return 0;
 }
