@@ -268,8 +268,7 @@ TEST_F(LiveryScan, NeverMoreTasksThanTheLimit)
             }
             gate.acquire();
             --inside;
-            return ivao ? lf_searchIvaoLiveriesInFile(priority, file, &entries)
-                        : lf_searchLiveriesinFile(priority, file, &entries);
+            return standard(priority, file, ivao, entries);  // set before any file is read
         });
     lfolder0.setValue(one.string());
     std::thread scan([] { gf_scanLiveries(); });
@@ -300,8 +299,7 @@ TEST_F(LiveryScan, ASlowFileDoesNotHoldUpTheOthers)
                 gate.acquire();
             else
                 ++others;
-            return ivao ? lf_searchIvaoLiveriesInFile(priority, file, &entries)
-                        : lf_searchLiveriesinFile(priority, file, &entries);
+            return standard(priority, file, ivao, entries);  // set before any file is read
         });
     lfolder0.setValue(one.string());
     std::thread scan([] { gf_scanLiveries(); });
