@@ -208,11 +208,16 @@ bool lf_readTextFileByEncoding(CharacterEncoding encoding, const std::filesystem
 bool gf_readExtTextFileToStringVector(const std::filesystem::path& path, std::vector<std::string>& lines)
 {
     try {
-        const CharacterEncoding encoding = lf_characterEncoding(path);
-        if (encoding == CharacterEncoding::none_found) {
+        std::ifstream in;
+        if (const int err = lf_openBytes(path, in, {}); err != 0) {
+            lf_logCannotOpen(path, err);
             return false;
         }
-        return lf_readTextFileByEncoding(encoding, path, lines);
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (in.bad()) {
+            return false;
+        }
+        return gf_textLinesFromBytes(bytes, lines);
     } catch (const std::exception& e) {
         gf_log(fmt::format("gf_readExtTextFileToStringVector {}", e.what()));
         return false;

@@ -41,8 +41,9 @@ bool gf_textLinesFromBytes(std::string_view bytes, std::vector<std::string>& lin
 // line cannot be converted (the lines before it stay).
 bool lf_readTextFileByEncoding(CharacterEncoding encoding, const std::filesystem::path& path,
                                std::vector<std::string>& lines);
-// Probe, then read: the entry point for files of unknown encoding. False when
-// the file cannot be read completely.
+// The file read once and its lines appended as gf_textLinesFromBytes gives
+// them: the entry point for files of unknown encoding. False (logged as by the
+// probe when it cannot be opened) when the file cannot be read completely.
 bool gf_readExtTextFileToStringVector(const std::filesystem::path& path, std::vector<std::string>& lines);
 
 // The file read into memory with one open: false when it cannot be opened
