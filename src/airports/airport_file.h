@@ -30,7 +30,6 @@
 #include "records/aircraft_records.h"  // AirlineModel
 
 inline constexpr double kMetersPerNauticalMile = 1852.0;
-inline constexpr int kSlotsPerDay = 48;
 inline constexpr std::size_t kReservedStands = 512;
 
 // The 48 half-hour slots of one day; slot n starts at n/2 hours UTC.

@@ -120,23 +120,9 @@ void lf_logCannotOpen(const std::filesystem::path& path, int err)
     gf_log(fmt::format("cannot open file {} for character encoding, err: {}", path.string(), err));
 }
 
-}  // namespace
-
-CharacterEncoding lf_characterEncoding(const std::filesystem::path& path)
-{
-    std::ifstream in;
-    if (const int err = lf_openBytes(path, in, {}); err != 0) {
-        lf_logCannotOpen(path, err);
-        return CharacterEncoding::none_found;
-    }
-    std::string start(kEncodingProbeBytes, '\0');
-    in.read(start.data(), static_cast<std::streamsize>(start.size()));
-    start.resize(static_cast<std::size_t>(in.gcount()));
-    in.close();
-    return gf_encodingOfBytes(start);
-}
-
-bool gf_decodeTextLines(std::string_view bytes, CharacterEncoding encoding, std::vector<std::string>& lines)
+// Appends the lines of a file's bytes, read in the given encoding, as UTF-8;
+// false when a UTF-16 line cannot be converted (the lines before it stay).
+bool lf_decodeTextLines(std::string_view bytes, CharacterEncoding encoding, std::vector<std::string>& lines)
 {
     if (encoding == CharacterEncoding::Unicode || encoding == CharacterEncoding::Unicode_big_endian) {
         const std::u16string units = gf_utf16FromBytes(bytes, encoding == CharacterEncoding::Unicode_big_endian);
@@ -182,9 +168,25 @@ bool gf_decodeTextLines(std::string_view bytes, CharacterEncoding encoding, std:
     return true;
 }
 
+}  // namespace
+
+CharacterEncoding lf_characterEncoding(const std::filesystem::path& path)
+{
+    std::ifstream in;
+    if (const int err = lf_openBytes(path, in, {}); err != 0) {
+        lf_logCannotOpen(path, err);
+        return CharacterEncoding::none_found;
+    }
+    std::string start(kEncodingProbeBytes, '\0');
+    in.read(start.data(), static_cast<std::streamsize>(start.size()));
+    start.resize(static_cast<std::size_t>(in.gcount()));
+    in.close();
+    return gf_encodingOfBytes(start);
+}
+
 bool gf_textLinesFromBytes(std::string_view bytes, std::vector<std::string>& lines)
 {
-    return gf_decodeTextLines(bytes, gf_encodingOfBytes(bytes.substr(0, kEncodingProbeBytes)), lines);
+    return lf_decodeTextLines(bytes, gf_encodingOfBytes(bytes.substr(0, kEncodingProbeBytes)), lines);
 }
 
 bool lf_readTextFileByEncoding(CharacterEncoding encoding, const std::filesystem::path& path,
@@ -202,17 +204,22 @@ bool lf_readTextFileByEncoding(CharacterEncoding encoding, const std::filesystem
     if (in.bad()) {
         return false;
     }
-    return gf_decodeTextLines(bytes, encoding, lines);
+    return lf_decodeTextLines(bytes, encoding, lines);
 }
 
 bool gf_readExtTextFileToStringVector(const std::filesystem::path& path, std::vector<std::string>& lines)
 {
     try {
-        const CharacterEncoding encoding = lf_characterEncoding(path);
-        if (encoding == CharacterEncoding::none_found) {
+        std::ifstream in;
+        if (const int err = lf_openBytes(path, in, {}); err != 0) {
+            lf_logCannotOpen(path, err);
             return false;
         }
-        return lf_readTextFileByEncoding(encoding, path, lines);
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (in.bad()) {
+            return false;
+        }
+        return gf_textLinesFromBytes(bytes, lines);
     } catch (const std::exception& e) {
         gf_log(fmt::format("gf_readExtTextFileToStringVector {}", e.what()));
         return false;

@@ -31,18 +31,17 @@ enum class CharacterEncoding {
 CharacterEncoding gf_encodingOfBytes(std::string_view start);
 // Probes the file's start; logs and gives none_found when the file cannot be opened.
 CharacterEncoding lf_characterEncoding(const std::filesystem::path& path);
-// Appends the lines of a file's bytes, read in the given encoding, as UTF-8;
+// Appends the lines of a whole file's bytes held in memory, as UTF-8: its
+// encoding probed from its start as lf_characterEncoding probes the file;
 // false when a UTF-16 line cannot be converted (the lines before it stay).
-bool gf_decodeTextLines(std::string_view bytes, CharacterEncoding encoding, std::vector<std::string>& lines);
-// The lines of a whole file's bytes held in memory: its encoding probed from
-// its start as lf_characterEncoding probes the file, then decoded as above.
 bool gf_textLinesFromBytes(std::string_view bytes, std::vector<std::string>& lines);
 // Appends the file's lines as UTF-8; false when it cannot be opened or a UTF-16
 // line cannot be converted (the lines before it stay).
 bool lf_readTextFileByEncoding(CharacterEncoding encoding, const std::filesystem::path& path,
                                std::vector<std::string>& lines);
-// Probe, then read: the entry point for files of unknown encoding. False when
-// the file cannot be read completely.
+// The file read once and its lines appended as gf_textLinesFromBytes gives
+// them: the entry point for files of unknown encoding. False (logged as by the
+// probe when it cannot be opened) when the file cannot be read completely.
 bool gf_readExtTextFileToStringVector(const std::filesystem::path& path, std::vector<std::string>& lines);
 
 // The file read into memory with one open: false when it cannot be opened

@@ -17,9 +17,8 @@ std::atomic<std::int64_t (*)()> s_systemClock{nullptr};
 std::atomic<bool> s_implausibleStampLogged{false};
 // A feed stamp steers the week clock only when it is this close to the system clock.
 constexpr std::int64_t kPlausibleFeedDrift = 86400;
-// Half-hour slots of a day and of the week.
-constexpr int kDaySlots = 48;
-constexpr int kWeekSlots = 7 * kDaySlots;
+// Half-hour slots of the week.
+constexpr int kWeekSlots = 7 * kSlotsPerDay;
 
 int lf_twoDigits(const std::string& text, std::size_t pos)
 {
@@ -107,7 +106,7 @@ int gf_halfHourSlotOf(std::int64_t secondsSince1970)
     const std::string t = gf_asctimeUtc(secondsSince1970);
     const int hh = lf_twoDigits(t, 11);
     const int mm = lf_twoDigits(t, 14);
-    return (hh * 2 + (mm >= 30 ? 1 : 0)) % 48;
+    return (hh * 2 + (mm >= 30 ? 1 : 0)) % kSlotsPerDay;
 }
 
 int gf_halfHourSlot() { return gf_halfHourSlotOf(gf_weekTimeClock()); }
@@ -160,9 +159,9 @@ int gf_weekTimeDistance(WeekTime a, WeekTime b)
     };
     const WeekTime& l = later(a, b) ? a : b;
     const WeekTime& e = later(a, b) ? b : a;
-    int distance = (l.day - e.day) * 48 + l.slot - e.slot;
+    int distance = (l.day - e.day) * kSlotsPerDay + l.slot - e.slot;
     if (l.day == 1 && e.day == 7) {
-        distance += 7 * 48;
+        distance += kWeekSlots;
     }
     return distance;
 }
@@ -176,6 +175,6 @@ bool gf_weekTimeEarlier(WeekTime t, WeekTime T)
 
 int gf_weekTimeAge(WeekTime t, WeekTime now)
 {
-    const int age = ((now.day - t.day) * kDaySlots + now.slot - t.slot) % kWeekSlots;
+    const int age = ((now.day - t.day) * kSlotsPerDay + now.slot - t.slot) % kWeekSlots;
     return age < 0 ? age + kWeekSlots : age;
 }

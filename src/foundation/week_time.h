@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <string>
 
+// Half-hour slots of a day.
+inline constexpr int kSlotsPerDay = 48;
+
 // A weekday 1..7 (Monday first) and a half-hour slot 0..47 of the UTC day.
 // Passed and stored as one 64-bit value: day in the low, slot in the high 32 bits.
 struct WeekTime {

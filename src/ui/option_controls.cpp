@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "base/utf.h"
 #include "foundation/log.h"
 #include "foundation/options.h"
 #include "foundation/parameter_file.h"
@@ -139,7 +140,7 @@ std::string lf_cut(const std::string& text, std::size_t maxChars)
 
 void lf_showInBox(const ParameterControl& control, const std::string& text)
 {
-    if (!lf_isValidUtf8(text)) {
+    if (!gf_isUtf8(text)) {
         gf_log(fmt::format("{} conversion exception {}, error code: {}", control.controlId, "invalid UTF-8", 1));
         return;
     }
@@ -204,7 +205,7 @@ EditBoxText gf_editBoxText(std::uint16_t controlId, std::size_t maxChars)
     const ParameterControl* control = gf_findControl(controlId);
     if (control == nullptr || control->hwnd == nullptr) return {};
     const std::string text = control->hwnd->controlText(controlId);
-    if (!lf_isValidUtf8(text)) {
+    if (!gf_isUtf8(text)) {
         gf_log("Invalid UTF-8 sequence found in input string.");
         return {{}, false};
     }

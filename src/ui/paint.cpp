@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "base/utf.h"
 #include "foundation/log.h"
 #include "foundation/version.h"
 #include "status/reader_status.h"
@@ -20,36 +21,6 @@ constexpr std::string_view kTitleNotice = "live traffic beside the simulator";
 // The text that was last refused, so that a text repainted every second is
 // logged once only (GUI thread).
 std::string s_lastRefusedText;
-
-// Decodes one UTF-8 sequence at `i`; its length, or 0 when it is malformed.
-std::size_t lf_sequenceLength(std::string_view s, std::size_t i)
-{
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char lead = byte(i);
-    if (lead < 0x80) return 1;
-    std::size_t length = 0;
-    char32_t cp = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        cp = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        cp = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        cp = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (i + length > s.size()) return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (byte(i + k) & 0x3F);
-    }
-    static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kSmallest[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return length;
-}
 
 void lf_paintTitleBand(shell::Canvas& canvas)
 {
@@ -92,20 +63,10 @@ PaintTexts lf_copyTexts(MainWindow& w)
 
 }  // namespace
 
-bool lf_isValidUtf8(std::string_view text)
-{
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = lf_sequenceLength(text, i);
-        if (length == 0) return false;
-        i += length;
-    }
-    return true;
-}
-
 void lf_textOut(shell::Canvas& canvas, int x, int y, std::string_view text, shell::Rgb colour,
                 const shell::Rect& clip)
 {
-    if (!lf_isValidUtf8(text)) {
+    if (!gf_isUtf8(text)) {
         if (s_lastRefusedText != text) {
             s_lastRefusedText = std::string(text);
             gf_log(fmt::format("{} conversion exception {}, error code: {}", text, "invalid UTF-8", 1));

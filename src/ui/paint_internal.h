@@ -28,9 +28,6 @@ void lf_textOut(shell::Canvas& canvas, int x, int y, std::string_view text, shel
 // Black when enabled, grey otherwise.
 void lf_textOut(shell::Canvas& canvas, int x, int y, std::string_view text, bool enabled, const shell::Rect& clip);
 
-// True when the bytes are well-formed UTF-8 (no overlong forms, no surrogates).
-bool lf_isValidUtf8(std::string_view text);
-
 void lf_paintStatusPanel(shell::Canvas& canvas, const PaintTexts& texts);
 void lf_paintRealTrafficFigures(shell::Canvas& canvas);
 void lf_paintParkingBand(shell::Canvas& canvas, const PaintTexts& texts);

@@ -7,16 +7,13 @@
 #include "foundation/message_line.h"
 #include "foundation/text_file.h"
 #include "update/zip_archive.h"
-#include "platform/durable_file.h"
 #include "platform/folders.h"
 
 #include <fmt/format.h>
 
 #include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <mutex>
 #include <system_error>
@@ -198,9 +195,8 @@ bool downloader(CURL* handle, const std::string& url, const fs::path& target, bo
         const CURLcode code = curl_easy_perform(handle);
         long status = 0;
         curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
-        // Whole on the disk before it takes the target's name.
-        const bool written =
-            !std::ferror(file.get()) && gf_forceToDisk(file.get()) && std::fclose(file.release()) == 0;
+        // Whole before it takes the target's name.
+        const bool written = !std::ferror(file.get()) && std::fclose(file.release()) == 0;
         const std::string givenUp = lf_boundPassed(handle, code, sink, limits, bound);
         std::string failure = givenUp;
         if (failure.empty() && code != CURLE_OK)
@@ -215,9 +211,11 @@ bool downloader(CURL* handle, const std::string& url, const fs::path& target, bo
             gf_removeQuietly(partial);
             return false;
         }
-        if (!gf_renameDurably(partial, target)) {
+        std::error_code ec;
+        fs::rename(partial, target, ec);
+        if (ec) {
             gf_log(fmt::format("download of {} failed: {} could not be renamed to {}: {}", url, partial.string(),
-                               target.string(), std::strerror(errno)));
+                               target.string(), ec.message()));
             gf_removeQuietly(partial);
             return false;
         }

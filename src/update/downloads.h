@@ -82,11 +82,11 @@ bool downloader(CURL* handle, const std::string& url, const std::filesystem::pat
 // entry cannot be read or written whole; a stale destination is removed then.
 // The zip is removed in every case (a failing removal throws).
 bool gf_downloadDbase(const std::filesystem::path& destination);
+// The same for "AIG-regcodes.zip".
+bool gf_downloadAigRegcodes(const std::filesystem::path& destination);
 // The unpacking step of both: writes the text of the one file entry of the
 // downloaded archive at zipPath to destination. False (logged) when the
 // archive does not open, holds not exactly one file entry, or the entry cannot
 // be read or written whole; the caller removes what is left.
 bool lf_unpackTextArchive(const std::filesystem::path& zipPath, const std::string& zipName,
                           const std::filesystem::path& destination);
-// The same for "AIG-regcodes.zip".
-bool gf_downloadAigRegcodes(const std::filesystem::path& destination);

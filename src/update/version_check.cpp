@@ -1,6 +1,7 @@
 // The version check with the installer download, and the version step.
 #include "update/version_check.h"
 
+#include "foundation/durable_write.h"
 #include "foundation/exceptions.h"
 #include "foundation/folder_files.h"
 #include "foundation/log.h"
@@ -76,7 +77,7 @@ void lf_unzipInstallerEntry(bool& result, const ZipArchive& archive, const std::
         return;
     }
     fs::path partial = g_installerFile;
-    partial += ".part";
+    partial += kPartialDownloadSuffix;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> out(std::fopen(partial.c_str(), "wb"), &std::fclose);
     if (!out) {
         gf_logError(fmt::format("could not open output file: {}", partial.string()));
@@ -93,10 +94,10 @@ void lf_unzipInstallerEntry(bool& result, const ZipArchive& archive, const std::
         written += part.size();
         return std::fwrite(part.data(), 1, part.size(), out.get()) == part.size();
     });
+    if (code == 0 && written != entry.size) code = -1;
     // Whole on the disk before it takes the installer's name.
     if (code == 0 && !gf_forceToDisk(out.get())) code = -1;
     if (std::fclose(out.release()) != 0 && code == 0) code = -1;
-    if (code == 0 && written != entry.size) code = -1;
     if (beyondSize)
         gf_logError(fmt::format("{} in {} inflates to more than its {} bytes", entry.name, zipName, entry.size));
     if (code != 0) {
