@@ -244,8 +244,7 @@ void AirportFile::generate()
             return;
         }
     }
-    pugi::xml_document doc;
-    const bool written = build(doc, generatedFile, false) && gf_writeXmlAtomically(doc, file, force);
+    const bool written = write(file, generatedFile, false, force);
     const std::lock_guard<std::mutex> lock(g_generatedMutex);
     if (written) {
         if (force == FolderForce::byCaller) g_foldersToForce.insert(folder);
