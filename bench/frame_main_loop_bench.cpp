@@ -16,7 +16,7 @@
 #include "traffic/traffic_step.h"
 #include "foundation/geometry.h"
 #include "traffic/placement.h"
-#include "eastbound_path.h"
+#include "full_sky.h"
 #include "traffic_feed.h"
 #include "support/traffic_builders.h"
 
@@ -139,25 +139,16 @@ void lf_queueDemoTraffic() {
 // 300 live aircraft in the simulator, each on a reported path of 100 points
 // 8 s apart near Frankfurt, and 200 static parked ones.
 void lf_fillTheSky() {
-    for (int i = 0; i < 300; ++i) {
-        TrafficRecord r = gf_exampleRecord(static_cast<std::uint32_t>(30000 + i), 1000.0, 1);
-        r.callsign = "SKY" + std::to_string(i);
-        r.waypoint.lat = 50.0 + (i % 30) * 0.01;
-        r.waypoint.lon = 8.5 + (i / 30) * 0.01;
-        lf_createLive(r);
-        LiveAircraft& a = g_liveAircraft.back();
-        a.simStatus = inSim;
-        a.objectId = static_cast<std::uint32_t>(100 + i);
-        a.state = airborne;
-        gf_flyEastbound(a, 450.0, a.path.front().dueTick);
-    }
-    for (int i = 0; i < 200; ++i) {
-        ParkedAircraft p;
-        p.hexid = static_cast<std::uint32_t>(i + 1);
-        p.objectId = static_cast<std::uint32_t>(1000 + i);
-        p.simStatus = inSim;
-        g_parkedAircraft.push_back(std::move(p));
-    }
+    gf_fillTheSky(
+        300, 200,
+        [](int i) {
+            TrafficRecord r = gf_exampleRecord(static_cast<std::uint32_t>(30000 + i), 1000.0, 1);
+            r.callsign = "SKY" + std::to_string(i);
+            r.waypoint.lat = 50.0 + (i % 30) * 0.01;
+            r.waypoint.lon = 8.5 + (i / 30) * 0.01;
+            return r;
+        },
+        [](LiveAircraft& a) { gf_flyEastbound(a, 450.0, a.path.front().dueTick); });
 }
 
 double lf_idleCpuPercent() {

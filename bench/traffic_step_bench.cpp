@@ -9,7 +9,7 @@
 #include <mutex>
 #include <string>
 
-#include "eastbound_path.h"
+#include "full_sky.h"
 #include "foundation/geometry.h"
 #include "foundation/options.h"
 #include "simlink/sim_events.h"
@@ -53,22 +53,9 @@ void lf_fill() {
     g_userAircraft.lat = 50.1;
     g_userAircraft.lon = 8.6;
     g_userAircraft.altitude = 30000.0;
-    for (int i = 0; i < kLive; ++i) {
-        TrafficRecord r = lf_record(static_cast<std::uint32_t>(20000 + i), i, 1000.0);
-        lf_createLive(r);
-        LiveAircraft& a = g_liveAircraft.back();
-        a.simStatus = inSim;
-        a.objectId = static_cast<std::uint32_t>(100 + i);
-        a.state = airborne;
-        a.path.front().dueTick = 1 << 30;  // the aircraft fly their current segment
-    }
-    for (int i = 0; i < kParked; ++i) {
-        ParkedAircraft p;
-        p.hexid = static_cast<std::uint32_t>(i + 1);
-        p.objectId = static_cast<std::uint32_t>(1000 + i);
-        p.simStatus = inSim;
-        g_parkedAircraft.push_back(std::move(p));
-    }
+    gf_fillTheSky(
+        kLive, kParked, [](int i) { return lf_record(static_cast<std::uint32_t>(20000 + i), i, 1000.0); },
+        [](LiveAircraft& a) { a.path.front().dueTick = 1 << 30; });  // the aircraft fly their current segment
 }
 
 void BM_TrafficTickFullSky(benchmark::State& state) {

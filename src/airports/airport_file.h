@@ -27,6 +27,7 @@
 #include <pugixml.hpp>
 
 #include "foundation/week_time.h"
+#include "foundation/xml.h"  // FolderForce
 #include "records/aircraft_records.h"  // AirlineModel
 
 inline constexpr double kMetersPerNauticalMile = 1852.0;
@@ -152,8 +153,10 @@ struct AirportFile {
     // Builds the document and saves it to path through a temporary file and a
     // rename; true when the meta block, the parameters and the save succeeded
     // (the old file stays otherwise). `handmade`: the stand list is the user's
-    // own (written in full, with its quality factors).
-    bool write(const std::filesystem::path& path, int mode, bool handmade) const;
+    // own (written in full, with its quality factors). `force`: as for
+    // gf_writeXmlAtomically.
+    bool write(const std::filesystem::path& path, int mode, bool handmade,
+               FolderForce force = FolderForce::now) const;
     // The document the writer saves.
     bool build(pugi::xml_document& doc, int mode, bool handmade) const;
 

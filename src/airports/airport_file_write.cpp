@@ -110,9 +110,9 @@ bool AirportFile::build(pugi::xml_document& doc, int mode, bool handmade) const
     return true;
 }
 
-bool AirportFile::write(const std::filesystem::path& path, int mode, bool handmade) const
+bool AirportFile::write(const std::filesystem::path& path, int mode, bool handmade, FolderForce force) const
 {
     pugi::xml_document doc;
     if (!build(doc, mode, handmade)) return false;
-    return gf_writeXmlAtomically(doc, path);
+    return gf_writeXmlAtomically(doc, path, force);
 }

@@ -49,10 +49,8 @@ bool gf_archiveHasAirportFile(const std::string& icao)
 bool gf_airportFileAvailable(const std::string& icao)
 {
     if (!gf_isSafeAirportCode(icao)) return false;
-    for (const fs::path& folder : {g_thirdPartyFolder, g_simaddonFolder}) {
-        if (fs::exists(folder / gf_xmlFileName(icao))) return true;
-        if (fs::exists(folder / gf_txtFileName(icao))) return true;
-    }
+    for (const LocalAirportFile& file : gf_localAirportFiles(icao))
+        if (fs::exists(file.path)) return true;
     return gf_archiveHasAirportFile(icao);
 }
 
@@ -62,12 +60,11 @@ std::string gf_findAirportFile(const std::string& icao)
         gf_logError(fmt::format("airport code \"{}\" cannot name an airport file", icao));
         return {};
     }
-    for (const fs::path& folder : {g_thirdPartyFolder, g_simaddonFolder}) {
-        const fs::path redirect = folder / gf_txtFileName(icao);
+    for (const LocalAirportFile& file : gf_localAirportFiles(icao)) {
+        if (!fs::exists(file.path)) continue;
+        if (!file.redirect) return file.path.string();
         std::string target;
-        if (fs::exists(redirect) && lf_readRedirectFile(redirect, target)) return target;
-        const fs::path xml = folder / gf_xmlFileName(icao);
-        if (fs::exists(xml)) return xml.string();
+        if (lf_readRedirectFile(file.path, target)) return target;
     }
     if (gf_archiveHasAirportFile(icao)) return kArchiveStockPrefix + gf_xmlFileName(icao);
     return {};

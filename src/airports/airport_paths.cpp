@@ -19,6 +19,14 @@ const fs::path g_myParkAirportsPath = g_airportsFolder / kMyParkAirportsName;
 std::string gf_xmlFileName(const std::string& icao) { return icao + ".xml"; }
 std::string gf_txtFileName(const std::string& icao) { return icao + ".txt"; }
 
+std::array<LocalAirportFile, 4> gf_localAirportFiles(const std::string& icao)
+{
+    return {LocalAirportFile{g_thirdPartyFolder / gf_txtFileName(icao), true},
+            LocalAirportFile{g_thirdPartyFolder / gf_xmlFileName(icao), false},
+            LocalAirportFile{g_simaddonFolder / gf_txtFileName(icao), true},
+            LocalAirportFile{g_simaddonFolder / gf_xmlFileName(icao), false}};
+}
+
 std::string gf_safeFolderName(std::string_view text)
 {
     std::string name;

@@ -11,6 +11,7 @@
 // platform's separator.
 //
 // Threads: pure functions, any thread.
+#include <array>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -41,6 +42,15 @@ extern const std::filesystem::path g_myParkAirportsPath;
 // "ICAO.xml" and "ICAO.txt", the code unchanged.
 std::string gf_xmlFileName(const std::string& icao);
 std::string gf_txtFileName(const std::string& icao);
+
+// The user's local airport files of the code, in the order the lookup takes
+// them: my_thirdparty/ICAO.txt, my_thirdparty/ICAO.xml, my_ORBX/ICAO.txt,
+// my_ORBX/ICAO.xml. `redirect`: the one-line redirect file (ICAO.txt).
+struct LocalAirportFile {
+    std::filesystem::path path;
+    bool redirect = false;
+};
+std::array<LocalAirportFile, 4> gf_localAirportFiles(const std::string& icao);
 
 // A text (a publisher's name) as one folder name that stays where it is put:
 // separators, ':', the characters Windows refuses and control characters

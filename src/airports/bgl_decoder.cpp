@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <exception>
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <stdexcept>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -61,12 +61,6 @@ constexpr double kTwoPi = 6.283185307179586;
 constexpr double kLatPerRaw = 3.3527612686157227e-7;  // 180 / 2^29
 constexpr double kLonPerRaw = 4.470348358154297e-7;   // 360 / (3 * 2^28)
 
-std::uint32_t u32le(const unsigned char* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
 // Record header: uint16 id, then the size in bytes (taken as signed); the step
 // to the next record in words, truncating toward zero.
 struct RecordHeader {
@@ -105,12 +99,12 @@ bool lf_hasAirportSection(const fs::path& path)
     if (!in) return false;
     std::array<unsigned char, kHeaderBytes> header{};
     if (!in.read(reinterpret_cast<char*>(header.data()), header.size())) return false;
-    const std::uint64_t n = u32le(header.data() + kSectionCountAt);
+    const std::uint64_t n = gf_loadLittleEndian<std::uint32_t>(header.data() + kSectionCountAt);
     if (n == 0 || kHeaderBytes + kSectionEntryBytes * n >= size) return false;
     std::array<unsigned char, kSectionEntryBytes> entry{};
     for (std::uint64_t i = 0; i < n; ++i) {
         if (!in.read(reinterpret_cast<char*>(entry.data()), entry.size())) return false;
-        if (u32le(entry.data()) == kAirportSection) return true;
+        if (gf_loadLittleEndian<std::uint32_t>(entry.data()) == kAirportSection) return true;
     }
     return false;
 }

@@ -2,30 +2,11 @@
 #include "airports/bgl_stream.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <istream>
 #include <stdexcept>
 
 #include <fmt/format.h>
-
-namespace {
-
-// The little-endian value of the bytes at p.
-template <typename T>
-T lf_loadLittleEndian(const unsigned char* p)
-{
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    if constexpr (std::endian::native == std::endian::big) {
-        T swapped = 0;
-        for (std::size_t i = 0; i < sizeof v; ++i) swapped |= static_cast<T>(p[i]) << (8 * i);
-        v = swapped;
-    }
-    return v;
-}
-
-} // namespace
 
 BglWords::BglWords(std::string_view bytes) : values((bytes.size() + 3) / 4, 0), bytesBeforePadding(bytes.size())
 {
@@ -41,20 +22,6 @@ BglWords::BglWords(std::istream& in, std::size_t bytes) : values((bytes + 3) / 4
 }
 
 const unsigned char* BglWords::bytes() const { return reinterpret_cast<const unsigned char*>(values.data()); }
-
-std::uint32_t BglWords::word(std::size_t i) const
-{
-    if (i >= values.size()) throw std::out_of_range(fmt::format("word {} beyond the {} words of the file", i, values.size()));
-    return lf_loadLittleEndian<std::uint32_t>(bytes() + 4 * i);
-}
-
-std::uint8_t BglWords::byte(std::size_t offset) const
-{
-    if (offset >= 4 * values.size()) {
-        throw std::out_of_range(fmt::format("byte {} beyond the {} words of the file", offset, values.size()));
-    }
-    return bytes()[offset];
-}
 
 BglSpan::BglSpan(const BglWords& words) : BglSpan(&words, 0, words.size(), words.size()) {}
 
@@ -105,12 +72,12 @@ std::uint8_t BglSpan::u8(std::size_t byteOffset) const { return *at(byteOffset, 
 
 std::uint16_t BglSpan::u16(std::size_t byteOffset) const
 {
-    return lf_loadLittleEndian<std::uint16_t>(at(byteOffset, 2));
+    return gf_loadLittleEndian<std::uint16_t>(at(byteOffset, 2));
 }
 
 std::uint32_t BglSpan::u32(std::size_t byteOffset) const
 {
-    return lf_loadLittleEndian<std::uint32_t>(at(byteOffset, 4));
+    return gf_loadLittleEndian<std::uint32_t>(at(byteOffset, 4));
 }
 
 std::int32_t BglSpan::i32(std::size_t byteOffset) const { return static_cast<std::int32_t>(u32(byteOffset)); }

@@ -13,12 +13,28 @@
 // the file. The declared end is kept for the walks that step by the sizes.
 //
 // Threads: a BglWords is owned by one scan task; spans are values over it.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// The little-endian value of the bytes at p.
+template <typename T>
+T gf_loadLittleEndian(const unsigned char* p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::big) {
+        T swapped = 0;
+        for (std::size_t i = 0; i < sizeof v; ++i) swapped |= static_cast<T>(p[i]) << (8 * i);
+        v = swapped;
+    }
+    return v;
+}
 
 class BglWords {
 public:
@@ -30,10 +46,6 @@ public:
 
     std::size_t size() const { return values.size(); }
     std::size_t byteSize() const { return bytesBeforePadding; }  // the file's size before padding
-    // Word i; std::out_of_range past the end.
-    std::uint32_t word(std::size_t i) const;
-    // One byte at a byte offset of the padded words; std::out_of_range past the end.
-    std::uint8_t byte(std::size_t offset) const;
     // The file's bytes, padded to whole words.
     const unsigned char* bytes() const;
 

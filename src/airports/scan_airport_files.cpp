@@ -62,14 +62,13 @@ bool lf_scanMayWrite(const fs::path& file)
 }
 
 // The user's own airport file of the code (one not written by a scan) that the
-// lookup takes only after `file` (the order of gf_findAirportFile); empty when
-// there is none. A scan's file there would put the user's out of use.
+// lookup takes only after `file`; empty when there is none. A scan's file
+// there would put the user's out of use.
 fs::path lf_usersFileAfter(const fs::path& file, const std::string& icao)
 {
-    const fs::path inLookupOrder[] = {g_thirdPartyFolder / gf_txtFileName(icao), g_thirdPartyFolder / gf_xmlFileName(icao),
-                                      g_simaddonFolder / gf_txtFileName(icao), g_simaddonFolder / gf_xmlFileName(icao)};
     bool after = false;
-    for (const fs::path& candidate : inLookupOrder) {
+    for (const LocalAirportFile& local : gf_localAirportFiles(icao)) {
+        const fs::path& candidate = local.path;
         std::error_code ec;
         if (after && fs::exists(candidate, ec) && !gf_mayScanWrite(candidate)) return candidate;
         if (candidate == file) after = true;
@@ -244,8 +243,7 @@ void AirportFile::generate()
             return;
         }
     }
-    pugi::xml_document doc;
-    const bool written = build(doc, generatedFile, false) && gf_writeXmlAtomically(doc, file, force);
+    const bool written = write(file, generatedFile, false, force);
     const std::lock_guard<std::mutex> lock(g_generatedMutex);
     if (written) {
         if (force == FolderForce::byCaller) g_foldersToForce.insert(folder);

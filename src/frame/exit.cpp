@@ -63,9 +63,10 @@ bool lf_waitForStartUpThread(bool restart) {
     if (gf_waitForStartUpEnd(t.startUpEndAfterClose)) return true;
     if (restart) {
         gf_logError("the start-up thread did not end, the restart waits for it");
-        while (g_exitDuringRestart.load() < 0) {
-            if (gf_waitForStartUpEnd(t.startUpEndAfterClose)) return true;
+        const auto endedOrClosed = [] { return !g_startUpActive.load() || g_exitDuringRestart.load() >= 0; };
+        while (!lf_waitUntil(endedOrClosed, t.startUpEndAfterClose)) {
         }
+        if (!g_startUpActive.load()) return true;
     }
     gf_logError("the start-up thread did not end, the exit goes on");
     return false;
@@ -89,7 +90,8 @@ void lf_finalExitSteps() {
     lf_exitStep([&] { sv.logNoMatchList(); });
 }
 
-// A final exit asked for during a restart countdown: the reset has run already.
+// A final exit asked for during a restart: the reset has run already, or was left
+// out because the main loop did not end.
 void lf_turnIntoFinalExit(int reason) {
     auto& sv = gf_frameServices();
     g_exitReason = reason;
@@ -156,19 +158,14 @@ void lf_exitSequence(int delaySeconds) {
         if (sv.parkAirportActive()) sv.closeParkAirport();
     });
 
-    if (restart && !loopEnded) {
-        // The program was asked to end while the restart waited for the main
-        // loop: it ends so, without the reset the main loop would still see.
-        int finalReason = -1;
-        {
-            std::lock_guard lock(s_exitStateMutex);
-            finalReason = g_exitDuringRestart.exchange(-1);
-            g_restartInProgress = false;
+    if (restart) {
+        // The restart waits for the main loop in vain only when the program was
+        // asked to end meanwhile: it ends so, without the reset the main loop
+        // would still see; the kept request below turns it into that exit.
+        if (loopEnded) {
+            lf_exitStep([&] { lf_resetForRestart(reason); });
+            lf_exitStep([&] { lf_restartCountdown(delaySeconds); });
         }
-        lf_turnIntoFinalExit(finalReason);
-    } else if (restart) {
-        lf_exitStep([&] { lf_resetForRestart(reason); });
-        lf_exitStep([&] { lf_restartCountdown(delaySeconds); });
         const bool window = sv.mainWindowExists();
         int finalReason = -1;
         {

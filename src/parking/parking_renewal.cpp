@@ -11,6 +11,7 @@
 #include "foundation/geometry.h"
 #include "foundation/options.h"
 #include "foundation/strings.h"
+#include "traffic/collision_rules.h"  // gf_standOfNumber
 #include "traffic/removal_rules.h"
 #include "status/main_window.h"
 #include "status/messages.h"
@@ -22,13 +23,6 @@ std::vector<StaticStayer> g_staticStayers;
 std::vector<RemoveEntry> g_removeList;
 
 namespace {
-
-const Stand* lf_standByNumber(std::int32_t number)
-{
-    const auto it =
-        std::find_if(g_stands.begin(), g_stands.end(), [&](const Stand& s) { return s.number == number; });
-    return it == g_stands.end() ? nullptr : &*it;
-}
 
 const AirlineModel& lf_model(const ParkedAircraft& a) { return static_cast<const AirlineModel&>(a); }
 const AirlineModel& lf_model(const StandOption& o) { return static_cast<const AirlineModel&>(o); }
@@ -125,7 +119,7 @@ void lf_judgeStaticParked(const ParkedAircraft& a, WeekTime now)
         }
         return;
     }
-    const Stand* stand = lf_standByNumber(standNumber);
+    const Stand* stand = gf_standOfNumber(standNumber);
     if (stand == nullptr) {
         lf_goes(a);
         return;
@@ -143,7 +137,7 @@ bool lf_judgeAdjacentNewPosition(std::int32_t m, const ParkedAircraft& a, double
 {
     const auto q = std::find_if(g_staticParkingQueue.begin(), g_staticParkingQueue.end(), [&](const StaticParking& p) {
         if (p.standNumber != m) return false;
-        const Stand* neighbour = lf_standByNumber(m);
+        const Stand* neighbour = gf_standOfNumber(m);
         return neighbour != nullptr && gf_halfWingspanNm(p.model.type) + h >
                                            gf_distanceNm({a.standLat, a.standLon}, {neighbour->lat, neighbour->lon});
     });
@@ -172,7 +166,7 @@ void lf_rotateStayers(WeekTime now)
 {
     for (StaticStayer& x : g_staticStayers) {
         if (x.cs2.empty() || x.callsign.find(x.cs) == std::string::npos) continue;
-        const Stand* stand = lf_standByNumber(x.standNumber);
+        const Stand* stand = gf_standOfNumber(x.standNumber);
         if (stand == nullptr) continue;
         for (const StandOption& u : stand->options)
             if (lf_rotateStayer(x, u, *stand, now)) break;

@@ -9,6 +9,7 @@
 #include "foundation/geometry.h"
 #include "foundation/log.h"
 #include "foundation/options.h"
+#include "traffic/collision_rules.h"  // gf_standOfNumber
 #include "traffic/traffic_step.h"
 
 namespace {
@@ -16,13 +17,6 @@ namespace {
 constexpr int kLastStaticId = 9999;  // ids above belong to the feed's traffic
 // The simulator's ATC id holds 32 characters with its terminating zero.
 constexpr std::size_t kLongestCallsign = 31;
-
-const Stand* lf_standByNumber(std::int32_t number)
-{
-    const auto it =
-        std::find_if(g_stands.begin(), g_stands.end(), [&](const Stand& s) { return s.number == number; });
-    return it == g_stands.end() ? nullptr : &*it;
-}
 
 // A live aircraft parking or parked on the stand or next to it keeps it.
 bool lf_liveAircraftThere(const StaticParking& e, const Stand* stand)
@@ -78,7 +72,7 @@ void gf_parkNextStatic()
     const StaticParking e = std::move(g_staticParkingQueue.back());
     g_staticParkingQueue.pop_back();
 
-    const Stand* stand = lf_standByNumber(e.standNumber);
+    const Stand* stand = gf_standOfNumber(e.standNumber);
     if (lf_liveAircraftThere(e, stand)) return;
     if (stand == nullptr) {
         gf_logError(fmt::format("stand with id {} not found", e.standNumber));

@@ -16,6 +16,7 @@
 #include "foundation/options.h"
 #include "foundation/random.h"
 #include "foundation/strings.h"
+#include "traffic/collision_rules.h"  // gf_standOfNumber
 #include "traffic/removal_rules.h"
 #include "status/main_window.h"
 #include "status/status_texts.h"
@@ -27,13 +28,6 @@ std::size_t lf_slot(int slot)
 {
     if (slot < 0 || slot >= kSlotsPerDay) throw std::out_of_range("invalid bitset position");
     return static_cast<std::size_t>(slot);
-}
-
-Stand* lf_standByNumber(std::int32_t number)
-{
-    const auto it =
-        std::find_if(g_stands.begin(), g_stands.end(), [&](const Stand& s) { return s.number == number; });
-    return it == g_stands.end() ? nullptr : &*it;
 }
 
 // A static aircraft that stands (or is about to stand) on a neighbour of the
@@ -141,7 +135,7 @@ void Stand::takeForStatic()
 {
     staticTaken = true;
     for (const std::int32_t n : adjacent)
-        if (Stand* neighbour = lf_standByNumber(n)) neighbour->blockedByNeighbour = true;
+        if (Stand* neighbour = gf_standOfNumber(n)) neighbour->blockedByNeighbour = true;
 }
 
 WeekTime gf_weekTimeBefore(WeekTime t, int halfHours)
@@ -174,10 +168,7 @@ bool lf_parkedStaticFit(const ParkedAircraft& aircraft, WeekTime now, int* fitSu
     if (aircraft.simStatus != inSim && aircraft.simStatus != removing) return false;
     if (fitSum != nullptr) {
         const WeekTime& p = aircraft.parkedAt;
-        const bool nowBefore = (p.day == 1 && now.day == 7) ||
-                               (!(p.day == 7 && now.day == 1) &&
-                                (now.day < p.day || (now.day == p.day && now.slot < p.slot)));
-        if (!nowBefore) *fitSum += gf_weekTimeDistance(p, now);
+        if (!gf_weekTimeEarlier(now, p)) *fitSum += gf_weekTimeDistance(p, now);
     }
     return true;
 }

@@ -513,11 +513,7 @@ TEST_F(ProgramRun, RestartLeavesNoObjectOfTheRunBeforeBehind) {
     options["AUTO_RANGE"] = "false";
     options["LATERAL_RANGE"] = "40";
     realTrafficOnThisComputer();
-    startSimulator();
-    sim->moveUser(50.0379, 8.5622, 364.0, 250.0);
-    startFeed();
-    startProgram();
-    ASSERT_TRUE(inMainLoop());
+    ASSERT_TRUE(runToMainLoop(true, true, [&] { sim->moveUser(50.0379, 8.5622, 364.0, 250.0); }));
     ASSERT_TRUE(waitFor([&] { return lf_driven(lf_createdByTail(*sim), "CFG5TW"); }, 90s));
     sim->loadFlight("Flights\\EDDF.fxml");
     ASSERT_TRUE(logged("Restarting after 30 seconds"));

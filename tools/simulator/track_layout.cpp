@@ -8,11 +8,12 @@
 #include <limits>
 #include <map>
 
+#include "foundation/geometry.h"
+
 namespace vsim {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kMetresPerDegree = 111132.95;
 // A stretch this close (pixels) to the path already drawn is that path again.
 constexpr double kSamePathPixels = 3.0;

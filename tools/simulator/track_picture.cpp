@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "foundation/geometry.h"
 #include "sim_impl.h"
 #include "track_layout.h"
 
@@ -19,7 +20,6 @@ constexpr int kHeight = 900;
 constexpr double kMargin = 40.0;
 constexpr double kTitleBottom = 50.0;
 constexpr double kLegendTop = kHeight - 50.0;
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kLabelSize = 12.0;
 
 struct Colour {
@@ -148,7 +148,6 @@ bool Simulator::writeTrackPicture(const std::filesystem::path& file, const std::
         cairo_fill(cr);
     }
     for (const PictureLabel& l : layout.labels) lf_leader(cr, l);
-    cairo_set_font_size(cr, kLabelSize);
     for (const PictureLabel& l : layout.labels) {
         cairo_set_source_rgba(cr, 1.0, 1.0, 1.0, 0.8);
         cairo_rectangle(cr, l.box.left, l.box.top, l.box.right - l.box.left, l.box.bottom - l.box.top);
